@@ -1,0 +1,48 @@
+// The furrow program: every command of the game in one executable.
+//   furrow play [options]          the game (headless until the desktop window exists)
+//   furrow scenario FILE           plays a scenario headless and prints a JSON report
+//   furrow validate [FILES]        checks scene, prefab and project files
+//   furrow prefs ...               inspects or resets the saved settings
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/host.h"
+#include "app/prefs_command.h"
+#include "app/scenario/scenario.h"
+#include "app/validate_command.h"
+
+namespace {
+
+void usage(std::ostream& out) {
+    out << "usage: furrow <command> [options]\n"
+           "  play [--data-dir DIR] [--assets DIR] [--seconds S]\n"
+           "                          start the game (headless: runs S seconds of game time,\n"
+           "                          default 10, from the start-up scene and prints the log)\n"
+           "  scenario FILE [--data-dir DIR] | scenario --types\n"
+           "                          play a scenario file and print its JSON report\n"
+           "  validate [FILES]        check the project, every scene and prefab (or FILES)\n"
+           "  prefs [--data-dir DIR] list | get KEY | set KEY VALUE | reset\n"
+           "                          inspect or reset the saved settings\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
+        usage(std::cout);
+        return args.empty() ? 2 : 0;
+    }
+    std::string command = args[0];
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "play") return furrow::runPlayCommand(rest, std::cout, std::cerr);
+    if (command == "scenario") return furrow::runScenarioCommand(rest, std::cout, std::cerr);
+    if (command == "validate") return furrow::runValidateCommand(rest, std::cout, std::cerr);
+    if (command == "prefs") return furrow::runPrefsCommand(rest);
+    std::cerr << "furrow: unknown command \"" << command << "\"\n";
+    usage(std::cerr);
+    return 2;
+}
