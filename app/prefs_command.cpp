@@ -105,8 +105,7 @@ int runList(const SqliteStore& store, std::ostream& out) {
     return prefs_exit::kOk;
 }
 
-int runGet(const SqliteStore& store, const std::string& key, std::ostream& out,
-           std::ostream& err) {
+int runGet(const SqliteStore& store, const std::string& key, std::ostream& out, std::ostream& err) {
     for (const Store::Entry& e : store.entries()) {
         if (e.key != key) continue;
         out << formatValue(e) << '\n';

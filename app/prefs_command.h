@@ -20,7 +20,8 @@ inline constexpr int kNotSaved = 3;  // set or reset could not reach the setting
 
 // Runs `furrow prefs ARGS` where args are the words after "prefs":
 //   [--data-dir DIR] list | get KEY | set KEY VALUE | reset
-// Results go to out; messages, the store's log lines and usage go to err. Returns a prefs_exit code.
+// Results go to out; messages, the store's log lines and usage go to err. Returns a prefs_exit
+// code.
 int runPrefsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // The same on standard output and standard error.
 int runPrefsCommand(const std::vector<std::string>& args);

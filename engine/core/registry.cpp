@@ -1,5 +1,8 @@
 #include "engine/core/registry.h"
 
+#include <cmath>
+#include <limits>
+
 #include "engine/core/world.h"
 
 namespace furrow {
@@ -117,6 +120,25 @@ std::string typeNameOf(const TypeInfo* type, const char* fallback) {
 
 // ---- operations and members ----
 
+namespace {
+// Whether arg suits an operation parameter of this kind (operations take int, float, bool or
+// text; an int may come as a whole float, as scene files and scenarios write numbers).
+bool fitsArgument(Kind kind, const Value& arg) {
+    switch (kind) {
+        case Kind::Int: {
+            if (!arg.isNumber()) return false;
+            double d = arg.number();
+            return d == std::trunc(d) && d >= std::numeric_limits<int>::min() &&
+                   d <= std::numeric_limits<int>::max();
+        }
+        case Kind::Float: return arg.isNumber();
+        case Kind::Bool: return arg.is<bool>();
+        case Kind::Text: return arg.is<std::string>();
+        default: return true;
+    }
+}
+}  // namespace
+
 void callOperation(Component& target, std::string_view method, const Value& arg) {
     const TypeInfo* t = target.type();
     const OperationInfo* op = t ? t->operation(method) : nullptr;
@@ -130,6 +152,11 @@ void callOperation(Component& target, std::string_view method, const Value& arg)
         throw SceneError(errc::kBadArgument, target.describe() + ": method \"" +
                                                  std::string(method) + "\" needs a " +
                                                  kindName(op->arg) + " argument");
+    if (!fitsArgument(op->arg, arg))
+        throw SceneError(errc::kBadArgument, target.describe() + ": method \"" +
+                                                 std::string(method) + "\" needs a " +
+                                                 kindName(op->arg) + " argument, got " +
+                                                 arg.describe());
     op->call(target, arg);
 }
 

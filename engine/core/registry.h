@@ -9,6 +9,7 @@
 //       .field("fillImage", &Splash::fillImage)
 //       .op("LoadGamePlayScene", &Splash::LoadGamePlayScene);
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -486,8 +487,9 @@ void ValueTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T,
     std::int64_t i = 0;
     if (v.is<std::int64_t>()) {
         i = v.as<std::int64_t>();
-    } else if (v.is<double>() && v.as<double>() == static_cast<double>(
-                                                       static_cast<std::int64_t>(v.as<double>()))) {
+    } else if (v.is<double>() && std::trunc(v.as<double>()) == v.as<double>() &&
+               std::fabs(v.as<double>()) < 9.2e18) {
+        // Checked before the cast: NaN, infinities and huge numbers from bad data cannot be cast.
         i = static_cast<std::int64_t>(v.as<double>());
     } else {
         throwBadValue(f, "an integer", v);

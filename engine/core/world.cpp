@@ -18,6 +18,18 @@ World* g_current = nullptr;
 std::uint64_t g_nextId = 0;
 constexpr double kTimeEpsilon = 1e-9;
 constexpr int kMaxFixedTicksPerFrame = 1000;
+
+// Ends the routines of a behaviour that is being destroyed: their frames, and the locals in them,
+// go now, while the behaviour they point into still exists.
+template <class Slots>
+void releaseRoutinesOf(Slots& slots, std::uint64_t ownerId) {
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        auto& slot = *slots[i];
+        if (slot.ownerId != ownerId) continue;
+        slot.dead = true;
+        slot.routine.reset();
+    }
+}
 }  // namespace
 
 struct World::RoutineSlot {
@@ -42,15 +54,21 @@ World::World() : scenes_(std::make_unique<SceneManager>(*this)) {
 }
 
 World::~World() {
+    g_current = this;
     // Routines first: their frames may hold references into behaviours.
     routines_.clear();
     delayed_.clear();
-    scenes_.reset();
-    for (auto& [id, obj] : owned_) {
-        for (auto& c : obj->components_) detail::componentTable().erase(c->id_);
-        detail::objectTable().erase(id);
-    }
+    // Every object goes the normal way (disable, destroy), so components can let go of what
+    // services hold for them; then the services themselves, newest first.
+    std::vector<std::uint64_t> ids;
+    for (SceneObject* r : roots_) ids.push_back(r->id_);
+    for (std::uint64_t id : ids)
+        if (SceneObject* o = detail::resolveObject(id)) destroyNow(*o);
+    routines_.clear();
+    delayed_.clear();
     owned_.clear();
+    while (!services_.empty()) services_.pop_back();
+    scenes_.reset();
     if (g_current == this) g_current = nullptr;
 }
 
@@ -466,7 +484,7 @@ void World::flushDestroyed() {
             if (!detail::resolveComponent(c->id_)) continue;
             disableComponent(*c);
             if (c->awoken_) guard("destroy", c, [&] { c->onDestroy(); });
-            stopRoutinesOf(*c);
+            releaseRoutinesOf(routines_, c->id_);
             cancelInvokes(*c);
             detail::componentTable().erase(c->id_);
             std::replace(ticking_.begin(), ticking_.end(), c, static_cast<Component*>(nullptr));
@@ -512,7 +530,7 @@ void World::destroyNow(SceneObject& object) {
             Component* c = detail::resolveComponent(id);
             if (!c) continue;
             if (c->awoken_) guard("destroy", c, [&] { c->onDestroy(); });
-            stopRoutinesOf(*c);
+            releaseRoutinesOf(routines_, c->id_);
             cancelInvokes(*c);
         }
         for (WorldSystem* s : std::vector<WorldSystem*>(systems_)) s->objectDestroyed(*o);
@@ -524,8 +542,11 @@ void World::destroyNow(SceneObject& object) {
                          static_cast<Component*>(nullptr));
             std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(),
                          static_cast<Component*>(nullptr));
+            // A disable or destroy step may have queued this component; it goes now instead.
+            std::erase(pendingDestroyComponents_, c.get());
         }
         detail::objectTable().erase(o->id_);
+        std::erase(pendingDestroyObjects_, o);
     }
     tickingDirty_ = true;
     if (object.parent_) {

@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -277,6 +278,14 @@ public:
     Random& random() { return random_; }
     SceneManager& scenes() { return *scenes_; }
 
+    // ---- per-world services ----
+    // The World's single instance of a service (physics, audio, UI input, ...), made on first
+    // use with T(World&). Services live until the World ends, after every object is gone.
+    template <class T>
+    T& service();
+    template <class T>
+    T* findService() const;
+
     // ---- error boundary ----
     // Runs fn; a SceneError or other exception is caught, logged once per distinct message
     // ("error: <where>: <message>"), recorded, and the game goes on. Returns false if it threw.
@@ -343,7 +352,24 @@ private:
     std::vector<CaughtError> errors_;
     std::set<std::string> reported_;
     double fixedAccumulator_ = 0.0;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;  // made in order
 };
+
+template <class T>
+T& World::service() {
+    if (T* t = findService<T>()) return *t;
+    auto made = std::make_shared<T>(*this);
+    T& ref = *made;
+    services_.emplace_back(typeid(T), std::move(made));
+    return ref;
+}
+
+template <class T>
+T* World::findService() const {
+    for (const auto& [type, ptr] : services_)
+        if (type == typeid(T)) return static_cast<T*>(ptr.get());
+    return nullptr;
+}
 
 template <class T>
 T* World::findObjectOfType() const {

@@ -23,7 +23,9 @@ void MemoryStore::setFloat(std::string_view key, float value) {
     put({.key = std::string(key), .kind = Kind::Float, .floatValue = value});
 }
 
-bool MemoryStore::hasKey(std::string_view key) const { return entries_.contains(key); }
+bool MemoryStore::hasKey(std::string_view key) const {
+    return entries_.contains(key);
+}
 
 std::vector<Store::Entry> MemoryStore::entries() const {
     std::vector<Entry> out;
@@ -37,7 +39,9 @@ void MemoryStore::deleteKey(std::string_view key) {
     if (it != entries_.end()) entries_.erase(it);
 }
 
-void MemoryStore::deleteAll() { entries_.clear(); }
+void MemoryStore::deleteAll() {
+    entries_.clear();
+}
 
 void MemoryStore::put(const Entry& entry) {
     // Only the value of the entry's kind is kept, so an entry never carries a stale other value.

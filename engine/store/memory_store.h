@@ -1,5 +1,6 @@
 #pragma once
-// The settings store kept in memory only: the unit-test backend, and the cache behind the file store.
+// The settings store kept in memory only: the unit-test backend, and the cache behind the file
+// store.
 
 #include <map>
 

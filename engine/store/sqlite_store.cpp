@@ -57,7 +57,9 @@ std::string describe(sqlite3* conn, int rc) {
     return text;
 }
 
-std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+std::string quoteKey(std::string_view key) {
+    return "\"" + std::string(key) + "\"";
+}
 
 // Steps a statement that returns no rows and resets it; SQLITE_OK on success.
 int run(sqlite3_stmt* stmt) {
@@ -151,12 +153,14 @@ namespace {
 struct Attempt {
     Verdict verdict = Verdict::Ok;
     std::string reason;
-    sqlite3* conn = nullptr;  // owned by db (or by the local Conn while it is checked)
+    sqlite3* conn = nullptr;  // the caller closes it, whatever the verdict
     std::vector<Store::Entry> entries;
     bool loaded = false;
 };
 
-Verdict classify(int rc) { return isDamage(rc) ? Verdict::Damaged : Verdict::Unavailable; }
+Verdict classify(int rc) {
+    return isDamage(rc) ? Verdict::Damaged : Verdict::Unavailable;
+}
 
 void fail(Attempt& a, Verdict verdict, std::string reason) {
     a.verdict = verdict;
@@ -222,7 +226,8 @@ void checkIntegrity(Attempt& a) {
 // Turns one row into an entry; false (and a log line) for a value that does not fit its kind.
 bool readRow(sqlite3_stmt* stmt, const std::string& path, Store::Entry& entry) {
     auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    entry.key.assign(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+    entry.key.assign(keyText ? keyText : "",
+                     static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
     auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
     std::string kind = kindText ? kindText : "";
     int type = sqlite3_column_type(stmt, 2);
@@ -246,7 +251,7 @@ bool readRow(sqlite3_stmt* stmt, const std::string& path, Store::Entry& entry) {
             return true;
         }
     }
-    logLine("store: " + path + ": key " + quoted(entry.key) + " of kind \"" + kind +
+    logLine("store: " + path + ": key " + quoteKey(entry.key) + " of kind \"" + kind +
             "\" holds a value that does not fit it; ignored [" + store_errc::kBadEntry + "]");
     return false;
 }
@@ -281,6 +286,9 @@ void openFile(Attempt& a, const std::string& path, OpenMode mode) {
     if (a.conn) {
         sqlite3_extended_result_codes(a.conn, 1);
         sqlite3_busy_timeout(a.conn, kBusyTimeoutMs);
+        // Until the file proves to be ours and sound, closing must not fold its -wal into it:
+        // a file that gets moved aside keeps the bytes it was found with.
+        sqlite3_db_config(a.conn, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
     if (failed(a, rc, "opening it")) return;
 
@@ -312,37 +320,44 @@ void openFile(Attempt& a, const std::string& path, OpenMode mode) {
     checkIntegrity(a);
     if (a.verdict != Verdict::Ok) return;
     loadEntries(a, path);
-    if (a.verdict == Verdict::Ok && mode == OpenMode::Write && sqlite3_db_readonly(a.conn, "main")) {
+    if (a.verdict == Verdict::Ok && mode == OpenMode::Write &&
+        sqlite3_db_readonly(a.conn, "main")) {
         fail(a, Verdict::Unavailable, "the file is read-only");
+    }
+    if (a.verdict == Verdict::Ok && mode == OpenMode::Write) {
+        sqlite3_db_config(a.conn, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     }
 }
 
-// Renames the file (and its -wal and -shm) to a name no earlier copy has; the new path, or none.
+// The write-ahead log may hold the file's latest writes, so it goes along with the file; an
+// empty log holds nothing and the -shm index is rebuilt from the log, so those are removed.
+// SQLite discards a log left next to an empty file, so a failure here cannot spoil the new one.
+void moveCompanions(const std::string& path, const std::string& target) {
+    std::error_code ec;
+    fs::remove(path + "-shm", ec);
+    const std::string wal = path + "-wal";
+    if (!pathExists(wal)) return;
+    if (fs::file_size(wal, ec) == 0 && !ec) {
+        fs::remove(wal, ec);
+        return;
+    }
+    fs::rename(wal, target + "-wal", ec);
+}
+
+// Renames the file (and its write-ahead log) to a name no earlier copy has; the new path, or none.
 std::optional<std::string> moveAside(const std::string& path, const char* label,
                                      std::string& error) {
     std::string base = path + "." + label + "-" + timestamp();
     for (int n = 1; n < 10000; ++n) {
         std::string target = n == 1 ? base : base + "-" + std::to_string(n);
-        if (pathExists(target) || pathExists(target + "-wal") || pathExists(target + "-shm")) {
-            continue;
-        }
+        if (pathExists(target) || pathExists(target + "-wal")) continue;
         std::error_code ec;
         fs::rename(path, target, ec);
         if (ec) {
             error = ec.message();
             return std::nullopt;
         }
-        for (const char* suffix : {"-wal", "-shm"}) {
-            if (!pathExists(path + suffix)) continue;
-            fs::rename(path + suffix, target + suffix, ec);
-            // A log left behind would be replayed into the fresh file, so it must go one way
-            // or the other.
-            if (ec) fs::remove(path + suffix, ec);
-            if (ec) {
-                error = std::string("cannot move ") + path + suffix + ": " + ec.message();
-                return std::nullopt;
-            }
-        }
+        moveCompanions(path, target);
         return target;
     }
     error = "no free name next to it";
@@ -402,8 +417,9 @@ void SqliteStore::openOrFallBack(const std::string& dir) {
                         ")");
             return;
         }
-        logLine("store: " + path_ + (damaged ? " is damaged (" : " is not Furrow's settings file (") +
-                a.reason + "); moved it to " + *target + " and started with empty settings [" +
+        logLine("store: " + path_ +
+                (damaged ? " is damaged (" : " is not Furrow's settings file (") + a.reason +
+                "); moved it to " + *target + " and started with empty settings [" +
                 store_errc::kMovedAside + "]");
         a = Attempt{};
         openFile(a, path_, OpenMode::Write);
@@ -430,7 +446,8 @@ void SqliteStore::openOrFallBack(const std::string& dir) {
 }
 
 void SqliteStore::runInMemory(const std::string& why) {
-    logLine("store: " + why + "; settings changed this run are kept in memory only and lost at exit [" +
+    logLine("store: " + why +
+            "; settings changed this run are kept in memory only and lost at exit [" +
             store_errc::kMemoryOnly + "]");
 }
 
@@ -454,9 +471,13 @@ void SqliteStore::setFloat(std::string_view key, float value) {
     persist();
 }
 
-bool SqliteStore::hasKey(std::string_view key) const { return values_.hasKey(key); }
+bool SqliteStore::hasKey(std::string_view key) const {
+    return values_.hasKey(key);
+}
 
-std::vector<Store::Entry> SqliteStore::entries() const { return values_.entries(); }
+std::vector<Store::Entry> SqliteStore::entries() const {
+    return values_.entries();
+}
 
 void SqliteStore::deleteKey(std::string_view key) {
     values_.deleteKey(key);

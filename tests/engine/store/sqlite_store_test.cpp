@@ -23,6 +23,7 @@ namespace {
 
 using test::namesContaining;
 using test::readFile;
+namespace fs = std::filesystem;
 using test::TempDir;
 using test::writeFile;
 
@@ -62,7 +63,8 @@ std::string randomBytes(std::size_t size, unsigned seed) {
 // A settings file with enough keys to span many pages, closed cleanly.
 void writeBigStore(const TempDir& dir) {
     SqliteStore store(dir.str());
-    for (int i = 0; i < 400; ++i) store.setInt("key-" + std::string(40, 'x') + std::to_string(i), i);
+    for (int i = 0; i < 400; ++i)
+        store.setInt("key-" + std::string(40, 'x') + std::to_string(i), i);
 }
 
 std::size_t linesContaining(const LogCapture& log, std::string_view text) {
@@ -99,7 +101,7 @@ TEST_F(SqliteStoreTest, EverySettingSurvivesReopeningExactly) {
         store.setFloat("Volume", -0.0f);
         store.setFloat("Tiny", F::denorm_min());
         store.setFloat("Huge", -F::infinity());
-        store.setInt("Min", F::is_iec559 ? std::numeric_limits<std::int32_t>::min() : 0);
+        store.setInt("Min", std::numeric_limits<std::int32_t>::min());
         store.setInt("it's \"quoted\"; DROP TABLE prefs", 7);
         store.setInt(std::string("nul\0key", 7), 8);
         store.setInt("Gone", 9);
@@ -166,26 +168,32 @@ struct BadFile {
     std::function<void(const TempDir&)> make;
 };
 
+void PrintTo(const BadFile& f, std::ostream* os) {
+    *os << f.name;
+}
+
 void corruptPage(const TempDir& dir) {
     writeBigStore(dir);
     std::string bytes = readFile(dir.db());
     ASSERT_GT(bytes.size(), 3 * 4096u);
-    for (std::size_t i = 4096 + 8; i < 4096 + 200; ++i) bytes[i] = static_cast<char>(0xA5);
+    // Page headers (type, cell count, content start) of every page after the first.
+    for (std::size_t page = 4096; page < bytes.size(); page += 4096) {
+        for (std::size_t i = page; i < page + 12; ++i) bytes[i] = static_cast<char>(0xA5);
+    }
     writeFile(dir.db(), bytes);
 }
 
 void truncateTo(const TempDir& dir, double fraction, std::size_t minBytes) {
     writeBigStore(dir);
     auto size = fs::file_size(dir.db());
-    fs::resize_file(dir.db(), std::max<std::size_t>(minBytes, static_cast<std::size_t>(
-                                                                  static_cast<double>(size) * fraction)));
+    fs::resize_file(dir.db(),
+                    std::max<std::size_t>(
+                        minBytes, static_cast<std::size_t>(static_cast<double>(size) * fraction)));
 }
 
 const BadFile kBadFiles[] = {
-    {"RandomBytes", "corrupt",
-     [](const TempDir& d) { writeFile(d.db(), randomBytes(8192, 1)); }},
-    {"FewRandomBytes", "corrupt",
-     [](const TempDir& d) { writeFile(d.db(), randomBytes(11, 2)); }},
+    {"RandomBytes", "corrupt", [](const TempDir& d) { writeFile(d.db(), randomBytes(8192, 1)); }},
+    {"FewRandomBytes", "corrupt", [](const TempDir& d) { writeFile(d.db(), randomBytes(11, 2)); }},
     {"TextFile", "corrupt", [](const TempDir& d) { writeFile(d.db(), "Coins=120\n"); }},
     {"HeaderWithGarbageAfter", "corrupt",
      [](const TempDir& d) {
@@ -312,27 +320,39 @@ TEST_F(SqliteStoreTest, AFolderThatCannotBeCreatedKeepsSettingsInMemory) {
     EXPECT_EQ(linesContaining(log, store_errc::kWriteFailed), 0u);
 }
 
-TEST_F(SqliteStoreTest, AReadOnlyFolderKeepsWhatWasSavedAndChangesInMemory) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    {
-        SqliteStore store(dir_.str());
-        store.setInt("Coins", 120);
+// Locks a settings file or its folder against writing.
+struct Lock {
+    const char* what;
+    bool folder;
+};
+
+TEST_F(SqliteStoreTest, AFileThatCannotBeWrittenKeepsWhatWasSavedAndChangesInMemory) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only files and folders";
+    for (Lock lock : {Lock{"folder", true}, Lock{"file", false}}) {
+        SCOPED_TRACE(lock.what);
+        TempDir dir;
+        {
+            SqliteStore store(dir.str());
+            store.setInt("Coins", 120);
+        }
+        const std::string before = readFile(dir.db());
+        const fs::path locked = lock.folder ? dir.path() : dir.db();
+        fs::permissions(locked, fs::perms::owner_write, fs::perm_options::remove);
+        {
+            LogCapture log;
+            SqliteStore store(dir.str());
+            EXPECT_FALSE(store.isPersistent());
+            EXPECT_EQ(store.getInt("Coins"), 120);
+            EXPECT_EQ(linesContaining(log, store_errc::kMemoryOnly), 1u);
+            EXPECT_EQ(linesContaining(log, store_errc::kMovedAside), 0u);
+            store.setInt("Coins", 5);
+            EXPECT_EQ(store.getInt("Coins"), 5);
+            EXPECT_TRUE(store.hasUnsavedChanges());
+        }
+        fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(readFile(dir.db()), before);
+        EXPECT_EQ(SqliteStore(dir.str()).getInt("Coins"), 120);
     }
-    const std::string before = readFile(dir_.db());
-    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    {
-        LogCapture log;
-        SqliteStore store(dir_.str());
-        EXPECT_FALSE(store.isPersistent());
-        EXPECT_EQ(store.getInt("Coins"), 120);
-        EXPECT_EQ(linesContaining(log, store_errc::kMemoryOnly), 1u);
-        EXPECT_EQ(linesContaining(log, store_errc::kMovedAside), 0u);
-        store.setInt("Coins", 5);
-        EXPECT_EQ(store.getInt("Coins"), 5);
-    }
-    fs::permissions(dir_.path(), fs::perms::owner_all);
-    EXPECT_EQ(readFile(dir_.db()), before);
-    EXPECT_EQ(SqliteStore(dir_.str()).getInt("Coins"), 120);
 }
 
 // While it lives, every write to a regular file fails as on a full disk (EFBIG instead of

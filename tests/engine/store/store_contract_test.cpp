@@ -95,15 +95,16 @@ TYPED_TEST(StoreContractTest, IntsAndFloatsComeBackExactly) {
     const std::int32_t ints[] = {0, 1, -1, std::numeric_limits<std::int32_t>::min(),
                                  std::numeric_limits<std::int32_t>::max()};
     using F = std::numeric_limits<float>;
-    const float floats[] = {0.0f,        -0.0f,        F::denorm_min(), F::min(), F::max(),
-                            F::lowest(), F::infinity(), -F::infinity(), 0.1f,     1.0f / 3.0f};
+    const float floats[] = {0.0f,        -0.0f,         F::denorm_min(), F::min(), F::max(),
+                            F::lowest(), F::infinity(), -F::infinity(),  0.1f,     1.0f / 3.0f};
     for (std::int32_t v : ints) {
         s.setInt("i", v);
         EXPECT_EQ(s.getInt("i", 42), v);
     }
     for (float v : floats) {
         s.setFloat("f", v);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.getFloat("f", 42.0f)), std::bit_cast<std::uint32_t>(v))
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(s.getFloat("f", 42.0f)),
+                  std::bit_cast<std::uint32_t>(v))
             << v;
     }
     s.setFloat("f", F::quiet_NaN());
@@ -120,7 +121,7 @@ TYPED_TEST(StoreContractTest, OddKeysAreKeptExactlyAndApart) {
         EXPECT_TRUE(s.hasKey(keys[i]));
     }
     EXPECT_EQ(s.entries().size(), keys.size());
-    EXPECT_FALSE(s.hasKey("nul\0"));
+    EXPECT_FALSE(s.hasKey(std::string_view("nul\0", 4)));
 }
 
 TYPED_TEST(StoreContractTest, EntriesComeInByteOrderOfTheirKeys) {

@@ -20,8 +20,8 @@ class TempDir {
 public:
     TempDir() {
         static std::atomic<int> counter{0};
-        path_ = fs::temp_directory_path() / ("furrow-store-" + std::to_string(getpid()) + "-" +
-                                             std::to_string(counter++));
+        path_ = fs::temp_directory_path() /
+                ("furrow-store-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
