@@ -40,7 +40,7 @@ public:
     // The registered type ("Slider", "MainMenuHandler"); nullptr for a type never registered.
     const TypeInfo* type() const { return type_; }
     std::string typeName() const;
-    // "/Canvas/Panel:Slider", for messages.
+    // "Slider on /Canvas/Panel", for messages.
     std::string describe() const;
 
     // Enabled flag: a disabled component gets no ticks (its routines go on, contacts still arrive).

@@ -103,6 +103,7 @@ void SceneManager::endOfFrame() {
 void SceneManager::activate(int buildIndex, std::unique_ptr<PreparedScene> prepared) {
     const SceneEntry& entry = build_[static_cast<std::size_t>(buildIndex)];
     world_.unloadSceneObjects();
+    world_.resetReportedErrors();
     ++activeSerial_;
     activeName_ = entry.name;
     activeIndex_ = buildIndex;

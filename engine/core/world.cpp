@@ -15,6 +15,7 @@ std::unordered_map<std::uint64_t, Component*>& componentTable();
 
 namespace {
 World* g_current = nullptr;
+std::vector<World*> g_live;  // every World alive, oldest first
 std::uint64_t g_nextId = 0;
 constexpr double kTimeEpsilon = 1e-9;
 constexpr int kMaxFixedTicksPerFrame = 1000;
@@ -50,6 +51,7 @@ struct World::DelayedCall {
 
 World::World() : scenes_(std::make_unique<SceneManager>(*this)) {
     tags_ = {"Untagged"};
+    g_live.push_back(this);
     g_current = this;
 }
 
@@ -69,7 +71,9 @@ World::~World() {
     owned_.clear();
     while (!services_.empty()) services_.pop_back();
     scenes_.reset();
-    if (g_current == this) g_current = nullptr;
+    std::erase(g_live, this);
+    // A scratch World (the validator's, say) must not leave the running game without a current one.
+    if (g_current == this) g_current = g_live.empty() ? nullptr : g_live.back();
 }
 
 World* World::current() { return g_current; }

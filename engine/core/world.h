@@ -216,7 +216,7 @@ public:
 
     // ---- objects ----
     // Creates a root object in the active scene (active, tag "Untagged", layer 0). Nothing is woken
-    // until the object is activated or woken by wakeNew().
+    // until wake() is called on it (or on an ancestor), even under a live parent.
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
     // Wakes and enables an object built in code (after its components were added) if it is active
     // in the hierarchy. Scene loads do this for all their objects.
@@ -292,7 +292,10 @@ public:
     bool guard(const char* where, const Component* who, const std::function<void()>& fn);
     const std::vector<CaughtError>& caughtErrors() const { return errors_; }
     // Reports a problem found by the engine itself (an unknown delayed-call name, say) the same way.
+    // Repeats of one message are logged once per scene load.
     void reportError(std::string code, std::string message);
+    // Forgets which messages were logged (at each scene load), so a reloaded scene reports again.
+    void resetReportedErrors() { reported_.clear(); }
 
     // ---- routines and delayed calls (through Behaviour) ----
     RoutineHandle startRoutine(Behaviour& owner, Routine routine);
