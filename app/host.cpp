@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/data_dir.h"
+#include "app/modules.h"
 #include "engine/core/core_types.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -22,7 +23,9 @@ void registerAllTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
         registerCoreTypes(registry());
+        registerModuleTypes();
         registerGameTypes(registry());
+        installScenarioHooks();
     });
 }
 
@@ -49,6 +52,7 @@ GameHost::GameHost(GameHostDef def)
     w.platform().setKind(def.platform);
     w.screen().setLandscapeSize(def.screenWidth, def.screenHeight);
     w.random().reseed(def.seed);
+    prepareModules(w, def.assetsDir, def.dataDir);
     if (def.store)
         setPrefs(std::move(def.store));
     else if (!def.dataDir.empty())

@@ -193,8 +193,10 @@ std::string kindPhrase(const Value& v) {
     return (vowel ? "an " : "a ") + kind;
 }
 
+// Transforms (and the UI's rectangle transforms) carry the pose, not an on/off switch: `.enabled`
+// on an object reads the first component that has one.
 bool isTransform(const Component& c) {
-    return &c == &c.object().transform();
+    return &c == &c.object().transform() || (c.type() && c.type()->name == "RectTransform");
 }
 
 std::string componentList(const SceneObject& o) {

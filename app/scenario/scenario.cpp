@@ -2,6 +2,7 @@
 // collects what failed.
 #include "app/scenario/scenario.h"
 
+#include <algorithm>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ using namespace scenario;
 constexpr double kTimeEpsilon = 1e-9;
 constexpr int kSlideMoveFrames = 5;
 constexpr int kSwipeMoveFrames = 6;
+constexpr float kSwipeFirstMovePixels = 16.0f;
 
 // A folder of its own for this run's settings, removed with everything in it afterwards.
 class TempDir {
@@ -349,9 +351,13 @@ private:
         if (!start) return;
         glm::vec2 end = *start + s.direction * static_cast<float>(s.pixels);
         pointerFrame(*start, TouchPhase::Began);
+        // The first move only just passes a swipe detector's threshold, so the swipe starts
+        // while the finger is still over what it landed on, as a real finger's would.
+        float first = std::min(static_cast<float>(s.pixels), kSwipeFirstMovePixels);
+        glm::vec2 from = *start + s.direction * first;
+        pointerFrame(from, TouchPhase::Moved);
         for (int i = 1; i <= kSwipeMoveFrames; ++i)
-            pointerFrame(*start + (end - *start) * (float(i) / kSwipeMoveFrames),
-                         TouchPhase::Moved);
+            pointerFrame(from + (end - from) * (float(i) / kSwipeMoveFrames), TouchPhase::Moved);
         pointerFrame(end, TouchPhase::Ended);
     }
 

@@ -211,19 +211,20 @@ TEST_F(ExpressionWalk, ErrorsNameThePartThatFailedAndWhatWasThere) {
         {"find(\"Crate1\").speed",
          "/Crate1 has no property \"speed\" (looked on /Crate1 and its "
          "components: Transform, Crate)"},
-        {"ads", "the ad service is not in this build"},
-        {"analytics", "the analytics service is not in this build"},
     };
     for (const auto& [text, message] : cases)
         EXPECT_NE(error(text).find(message), std::string::npos) << text << ": " << error(text);
 }
 
 TEST_F(ExpressionWalk, AServiceGlobalAnswersOnceRegistered) {
+    const Registry::Global* real = registry().global("ads");
+    Registry::Global saved = real ? *real : Registry::Global{};
     registry().addGlobal("ads", {[] { return Value(ValueList{Value("show_banner 0")}); }, {}});
     EXPECT_EQ(read("ads"), "[\"show_banner 0\"]");
     EXPECT_EQ(read("ads.count"), "1");
     registry().addGlobal("ads", {});  // an empty getter reads as none
     EXPECT_EQ(read("ads"), "null");
+    registry().addGlobal("ads", saved);
 }
 
 // ---- writing ----

@@ -92,7 +92,7 @@ void registerScenarioTestTypes() {
             .instance(&Probe::Instance);
         reg.component<Crate>("Crate").field("weight", &Crate::weight);
         reg.component<InputLog>("InputLog").field("events", &InputLog::events);
-        reg.component<Slider>("Slider").field("value", &Slider::value);
+        reg.component<Slider>("FollowSlider").field("value", &Slider::value);
     });
 }
 

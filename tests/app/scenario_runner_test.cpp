@@ -285,8 +285,8 @@ TEST_F(ScenarioPointer, AnElementOffTheScreenFailsTheStep) {
 
 TEST_F(ScenarioPointer, SlideDragsTheHandleFromItsValueToTheNewOne) {
     ScenarioReport report = runTestScenario(R"J({"steps": [
-        {"slide": "Slider", "to": 0.7},
-        {"expect": "Slider.value", "near": 0.7},
+        {"slide": "FollowSlider", "to": 0.7},
+        {"expect": "FollowSlider.value", "near": 0.7},
         {"expect": "find(\"Recorder\").events[0]", "is": "down 20,50"},
         {"expect": "find(\"Recorder\").events[1]", "is": "touch 0 began 20,50 d0,0"},
         {"expect": "find(\"Recorder\").events[2]", "is": "touch 0 moved 30,50 d10,0"},
@@ -299,19 +299,21 @@ TEST_F(ScenarioPointer, SwipeMovesAFingerThePixelsGivenThatWay) {
     expectPasses(R"J({"steps": [
         {"swipe": "find(\"Crate1\")", "dir": "left", "pixels": 60},
         {"expect": "find(\"Recorder\").events[1]", "is": "touch 0 began 100,200 d0,0"},
-        {"expect": "find(\"Recorder\").events[2]", "is": "touch 0 moved 90,200 d-10,0"},
-        {"expect": "find(\"Recorder\").events.count", "is": 10},
-        {"expect": "find(\"Recorder\").events[8]", "is": "up 40,200"},
+        {"expect": "find(\"Recorder\").events[2]", "is": "touch 0 moved 84,200 d-16,0"},
+        {"expect": "find(\"Recorder\").events[3]", "is": "touch 0 moved 77,200 d-7,0"},
+        {"expect": "find(\"Recorder\").events.count", "is": 11},
+        {"expect": "find(\"Recorder\").events[9]", "is": "up 40,200"},
         {"swipe": "find(\"Crate1\")", "dir": "up"},
-        {"expect": "find(\"Recorder\").events[19]", "is": "touch 0 ended 100,500 d0,0"}]})J");
+        {"expect": "find(\"Recorder\").events[21]", "is": "touch 0 ended 100,500 d0,0"}]})J");
 }
 
 TEST(ScenarioUiVerbs, WithoutTheUiModuleTheyFailAndSaySo) {
+    registerAllTypes();  // the program's own hooks go in first; this build then loses them
     HooksGuard guard;
     scenarioHooks() = {};
     ScenarioReport report = runTestScenario(R"J({"steps": [
         {"click": "Probe"}, {"press": "Probe"}, {"release": "Probe"},
-        {"slide": "Slider", "to": 1}, {"swipe": "Probe", "dir": "up"},
+        {"slide": "FollowSlider", "to": 1}, {"swipe": "Probe", "dir": "up"},
         {"expect": "Probe.frames", "is": 0}]})J");
     EXPECT_THAT(failedSteps(report),
                 ElementsAre("0:click", "1:press", "2:release", "3:slide", "4:swipe"));

@@ -1,0 +1,59 @@
+// Colliders: the component side of the shapes; their Bullet shapes live in the physics service.
+#include "engine/physics/collider.h"
+
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/rigidbody.h"
+
+namespace furrow {
+
+Collider::~Collider() {
+    if (state_) state_->impl->detach(*state_);
+}
+
+void Collider::onEnable() { physics_detail::implOf(world()).attach(*this); }
+
+void Collider::onDisable() {
+    if (state_) state_->impl->detach(*state_);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+    if (state_ && state_->role != physics_detail::Role::None)
+        return state_->owner ? state_->owner->component : nullptr;
+    // Not synced yet: the body it will join.
+    for (const SceneObject* o = &object(); o; o = o->parent())
+        if (auto* body = o->getComponent<Rigidbody>(); body && body->isActiveAndEnabled())
+            return body;
+    return nullptr;
+}
+
+bool Collider::inSimulation() const {
+    return state_ && state_->role != physics_detail::Role::None;
+}
+
+ColliderGeometry BoxCollider::geometry() const {
+    ColliderGeometry g;
+    g.kind = ColliderGeometry::Kind::Box;
+    g.center = center;
+    g.size = size;
+    return g;
+}
+
+ColliderGeometry SphereCollider::geometry() const {
+    ColliderGeometry g;
+    g.kind = ColliderGeometry::Kind::Sphere;
+    g.center = center;
+    g.radius = radius;
+    return g;
+}
+
+ColliderGeometry CapsuleCollider::geometry() const {
+    ColliderGeometry g;
+    g.kind = ColliderGeometry::Kind::Capsule;
+    g.center = center;
+    g.radius = radius;
+    g.height = height;
+    g.axis = direction;
+    return g;
+}
+
+}  // namespace furrow

@@ -1,0 +1,26 @@
+// Joints: the component side; their Bullet constraints live in the physics service.
+#include "engine/physics/joint.h"
+
+#include "engine/physics/physics_internal.h"
+
+namespace furrow {
+
+Joint::~Joint() {
+    if (state_) state_->impl->detach(*state_);
+}
+
+void Joint::onEnable() { physics_detail::implOf(world()).attach(*this); }
+
+void Joint::onDisable() {
+    if (state_) state_->impl->detach(*state_);
+}
+
+bool Joint::isConnected() const { return state_ && state_->constraint; }
+
+float HingeJoint::angle() const {
+    const physics_detail::JointState* s = physics_detail::Access::state(*this);
+    if (!s || !s->constraint) return 0.0f;
+    return glm::degrees(static_cast<btHingeConstraint&>(*s->constraint).getHingeAngle());
+}
+
+}  // namespace furrow

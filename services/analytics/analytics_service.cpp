@@ -1,0 +1,228 @@
+// The local analytics service: requests, tracking answers and the JSON-lines event file.
+#include "services/analytics/analytics_service.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "engine/core/log.h"
+
+namespace furrow {
+
+namespace {
+
+std::string jsonText(std::string_view s) {
+    std::string out = "\"";
+    for (char c : s) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+                    out += buf;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string jsonNumber(double d) {
+    if (!std::isfinite(d)) return "null";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", d);
+    return buf;
+}
+
+// Texts, numbers and bools as themselves; anything else as its readable text.
+std::string jsonValue(const Value& v) {
+    if (v.isNone()) return "null";
+    if (v.is<bool>()) return v.as<bool>() ? "true" : "false";
+    if (v.is<std::int64_t>()) return std::to_string(v.as<std::int64_t>());
+    if (v.is<double>()) return jsonNumber(v.as<double>());
+    if (v.is<std::string>()) return jsonText(v.as<std::string>());
+    return jsonText(v.describe());
+}
+
+const char* platformName(Platform::Kind kind) {
+    switch (kind) {
+        case Platform::Kind::Android:
+            return "android";
+        case Platform::Kind::Ios:
+            return "ios";
+        case Platform::Kind::Desktop:
+            return "desktop";
+    }
+    return "?";
+}
+
+}  // namespace
+
+const char* trackingAuthorizationName(TrackingAuthorization answer) {
+    switch (answer) {
+        case TrackingAuthorization::NotDetermined:
+            return "notDetermined";
+        case TrackingAuthorization::Restricted:
+            return "restricted";
+        case TrackingAuthorization::Denied:
+            return "denied";
+        case TrackingAuthorization::Authorized:
+            return "authorized";
+    }
+    return "?";
+}
+
+std::optional<TrackingAuthorization> trackingAuthorizationFromName(std::string_view name) {
+    for (auto a : {TrackingAuthorization::NotDetermined, TrackingAuthorization::Restricted,
+                   TrackingAuthorization::Denied, TrackingAuthorization::Authorized})
+        if (name == trackingAuthorizationName(a)) return a;
+    return std::nullopt;
+}
+
+void tellListener(TrackingAuthorizationListener& listener, TrackingAuthorization answer) {
+    switch (answer) {
+        case TrackingAuthorization::Authorized:
+            listener.onTrackingAuthorized();
+            break;
+        case TrackingAuthorization::Denied:
+            listener.onTrackingDenied();
+            break;
+        case TrackingAuthorization::Restricted:
+            listener.onTrackingRestricted();
+            break;
+        case TrackingAuthorization::NotDetermined:
+            listener.onTrackingNotDetermined();
+            break;
+    }
+}
+
+AnalyticsService& AnalyticsService::Instance() {
+    static AnalyticsService instance;
+    return instance;
+}
+
+void AnalyticsService::initialise() {
+    requests_.push_back("init");
+    initialised_ = true;
+    logEvent("init");
+}
+
+void AnalyticsService::requestTrackingAuthorization(
+    std::function<void(TrackingAuthorization)> onAnswer) {
+    request(false, none, std::move(onAnswer));
+}
+
+void AnalyticsService::request(bool owned, Handle<Component> owner,
+                               std::function<void(TrackingAuthorization)> onAnswer) {
+    requests_.push_back("request_tracking");
+    World* w = owned && owner ? &owner->world() : World::current();
+    Platform::Kind kind = w ? w->platform().kind() : Platform::Kind::Android;
+    if (kind != Platform::Kind::Ios) {
+        logLine(
+            std::string("analytics: tracking authorization is an iOS request; this device runs ") +
+            platformName(kind) + ", so it is not answered");
+        return;
+    }
+    if (!w) return;
+    w->service<AnalyticsPump>();
+    pending_.push_back({w, w->time().frameCount, owned, owner, std::move(onAnswer)});
+}
+
+void AnalyticsService::pump(World& world) {
+    std::vector<Pending> due;
+    std::int64_t frame = world.time().frameCount;
+    std::erase_if(pending_, [&](Pending& p) {
+        if (p.world != &world || frame <= p.requestFrame) return false;
+        due.push_back(std::move(p));
+        return true;
+    });
+    for (Pending& p : due) {
+        Component* owner = p.owner.get();
+        if (p.owned && !owner) continue;
+        TrackingAuthorization answer = answer_;
+        lastAnswer_ = answer;
+        logEvent("tracking_authorization", {{"answer", trackingAuthorizationName(answer)}});
+        if (p.onAnswer)
+            world.guard("tracking authorization answer", owner, [&] { p.onAnswer(answer); });
+    }
+}
+
+void AnalyticsService::worldEnded(const World& world) {
+    std::erase_if(pending_, [&](const Pending& p) { return p.world == &world; });
+}
+
+void AnalyticsService::logEvent(std::string_view name,
+                                const std::vector<std::pair<std::string, Value>>& params) {
+    using namespace std::chrono;
+    double unix = duration<double>(system_clock::now().time_since_epoch()).count();
+    World* w = World::current();
+    std::string line = "{\"seq\":" + std::to_string(++seq_) + ",\"time\":" + jsonNumber(unix) +
+                       ",\"session\":" + jsonNumber(w ? w->time().unscaledTime : 0.0) +
+                       ",\"event\":" + jsonText(name);
+    for (const auto& [key, value] : params) line += "," + jsonText(key) + ":" + jsonValue(value);
+    line += "}";
+    events_.push_back(line);
+    writeLine(line);
+}
+
+void AnalyticsService::setEventFile(std::string path) {
+    eventFile_ = std::move(path);
+    fileFailed_ = false;
+}
+
+void AnalyticsService::writeLine(const std::string& line) {
+    if (eventFile_.empty() || fileFailed_) return;
+    std::ofstream out(eventFile_, std::ios::app | std::ios::binary);
+    out << line << '\n';
+    out.flush();
+    if (!out) {
+        fileFailed_ = true;
+        logLine("analytics: cannot append events to " + eventFile_ + "; keeping them in memory");
+    }
+}
+
+void AnalyticsService::reset() {
+    initialised_ = false;
+    requests_.clear();
+    events_.clear();
+    pending_.clear();
+    answer_ = TrackingAuthorization::Authorized;
+    lastAnswer_.reset();
+    eventFile_.clear();
+    fileFailed_ = false;
+    seq_ = 0;
+}
+
+// ---- AnalyticsPump ----
+
+AnalyticsPump::AnalyticsPump(World& world) : world_(world) {
+    world_.addSystem(this);
+}
+
+AnalyticsPump::~AnalyticsPump() {
+    world_.removeSystem(this);
+    AnalyticsService::Instance().worldEnded(world_);
+}
+
+void AnalyticsPump::frameStart() {
+    AnalyticsService::Instance().pump(world_);
+}
+
+}  // namespace furrow
