@@ -1,7 +1,7 @@
 #pragma once
 // The scenario runner: plays a JSON scenario headless against the real game and reports, as JSON,
 // which expectations held. The file format is the one in the scenario guide
-// (shared/SCENARIOS.md); details it leaves open are settled here:
+// (docs/scenarios.md); details it leaves open are settled here:
 //   - step indices count from 0, in messages and in the report;
 //   - the report lists the steps that failed (every failure, in order: a failed step does not stop
 //     the run), each with what was expected and what was found; a failed expression reports

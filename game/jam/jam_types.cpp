@@ -1,0 +1,9 @@
+#include "game/jam/jam_types.h"
+
+#include "engine/core/registry.h"
+
+namespace furrow {
+
+void registerJamTypes(Registry& /*registry*/) {}
+
+}  // namespace furrow
