@@ -18,6 +18,7 @@
 #include "services/ads/ad_service.h"
 #include "services/analytics/analytics_service.h"
 #include "services/service_types.h"
+#include "services/vehicle/vehicle_types.h"
 
 namespace furrow {
 
@@ -29,6 +30,7 @@ void registerModuleTypes() {
     registerAnimTypes(reg);
     registerRenderTypes(reg);
     registerServiceTypes(reg);
+    registerVehicleTypes(reg);  // after physics, UI and render: vehicles build on them
 }
 
 namespace {

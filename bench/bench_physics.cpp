@@ -30,7 +30,9 @@ struct Scene {
     std::vector<glm::vec3> spawns;
     std::mt19937 random{7};
 
-    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
+    float uniform(float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    }
 
     SceneObject& make(const std::string& name, glm::vec3 position, SceneObject* parent = nullptr) {
         SceneObject& o = world->createObject(name, parent);
@@ -52,9 +54,15 @@ struct Scene {
             SceneObject& o = make("Static", at, group);
             o.transform().setRotation(glm::angleAxis(uniform(0.0f, 6.28f), glm::vec3(0, 1, 0)));
             switch (i % 3) {
-                case 0: o.addComponent<BoxCollider>().size = {uniform(0.5f, 4.0f), 1.0f, 0.5f}; break;
-                case 1: o.addComponent<SphereCollider>().radius = uniform(0.3f, 1.0f); break;
-                case 2: o.addComponent<CapsuleCollider>().radius = 0.3f; break;
+                case 0:
+                    o.addComponent<BoxCollider>().size = {uniform(0.5f, 4.0f), 1.0f, 0.5f};
+                    break;
+                case 1:
+                    o.addComponent<SphereCollider>().radius = uniform(0.3f, 1.0f);
+                    break;
+                case 2:
+                    o.addComponent<CapsuleCollider>().radius = 0.3f;
+                    break;
             }
             if (i % 10 == 9) o.getComponent<Collider>()->isTrigger = true;
         }
@@ -72,8 +80,8 @@ struct Scene {
                     make("Wheel", at + glm::vec3(x, -0.5f, z), &o)
                         .addComponent<SphereCollider>()
                         .radius = 0.4f;
-            auto& sensor = make("Sensor", at + glm::vec3(0.0f, 0.0f, 3.0f), &o)
-                               .addComponent<BoxCollider>();
+            auto& sensor =
+                make("Sensor", at + glm::vec3(0.0f, 0.0f, 3.0f), &o).addComponent<BoxCollider>();
             sensor.isTrigger = true;
         }
         bodies.push_back(&o);
@@ -165,7 +173,8 @@ void BM_RaycastAll1000(benchmark::State& state) {
     std::size_t hits = 0;
     for (auto _ : state) {
         hits = 0;
-        for (const Ray& r : batch) hits += scene.physics().raycastAll(r.origin, r.direction, 20.0f).size();
+        for (const Ray& r : batch)
+            hits += scene.physics().raycastAll(r.origin, r.direction, 20.0f).size();
         benchmark::DoNotOptimize(hits);
     }
     state.counters["hits"] = static_cast<double>(hits);

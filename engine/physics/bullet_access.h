@@ -6,8 +6,9 @@
 // Lifetimes: the dynamics world lives as long as its PhysicsWorld. A Rigidbody keeps one
 // btRigidBody while it is enabled and its object active; the engine may take it out of the
 // dynamics world and put it back between ticks (a settings change), but never swaps it. Do not
-// add, remove or reshape engine-owned bodies yourself; actions and constraints of your own are
-// fine (remove them before the body goes).
+// add, remove or reshape engine-owned bodies yourself, nor touch their user index and pointer
+// (the engine's own tags); actions and constraints of your own are fine (remove them before the
+// body goes). Actions run after each step's integration: apply impulses there, not forces.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -33,9 +34,17 @@ glm::vec3 bodyFrameOffset(const Rigidbody& body);
 // fixed body for a static collider (or a body outside the simulation).
 btRigidBody& bulletGroundBody(const RaycastHit& hit);
 
-inline btVector3 toBullet(glm::vec3 v) { return {v.x, v.y, v.z}; }
-inline glm::vec3 fromBullet(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion toBullet(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
-inline glm::quat fromBullet(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+inline btVector3 toBullet(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 fromBullet(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBullet(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat fromBullet(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
 
 }  // namespace furrow

@@ -10,7 +10,9 @@ Collider::~Collider() {
     if (state_) state_->impl->detach(*state_);
 }
 
-void Collider::onEnable() { physics_detail::implOf(world()).attach(*this); }
+void Collider::onEnable() {
+    physics_detail::implOf(world()).attach(*this);
+}
 
 void Collider::onDisable() {
     if (state_) state_->impl->detach(*state_);

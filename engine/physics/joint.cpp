@@ -9,13 +9,17 @@ Joint::~Joint() {
     if (state_) state_->impl->detach(*state_);
 }
 
-void Joint::onEnable() { physics_detail::implOf(world()).attach(*this); }
+void Joint::onEnable() {
+    physics_detail::implOf(world()).attach(*this);
+}
 
 void Joint::onDisable() {
     if (state_) state_->impl->detach(*state_);
 }
 
-bool Joint::isConnected() const { return state_ && state_->constraint; }
+bool Joint::isConnected() const {
+    return state_ && state_->constraint;
+}
 
 float HingeJoint::angle() const {
     const physics_detail::JointState* s = physics_detail::Access::state(*this);

@@ -27,9 +27,9 @@ public:
     // None (never set, or set to none): joined to the world. A connected body that is destroyed
     // leaves the joint holding nothing.
     Handle<Rigidbody> connectedBody;
-    glm::vec3 anchor{0.0f};           // the joint point, in this object's local coordinates
+    glm::vec3 anchor{0.0f};  // the joint point, in this object's local coordinates
     float breakForce = std::numeric_limits<float>::infinity();  // newtons
-    bool enableCollision = false;     // whether the two joined bodies still collide
+    bool enableCollision = false;  // whether the two joined bodies still collide
 
     // Whether the joint is holding two bodies (or a body and the world) now.
     bool isConnected() const;

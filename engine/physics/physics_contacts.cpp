@@ -46,10 +46,9 @@ bool stillInSimulation(std::uint64_t colliderId) {
 }
 
 bool contains(const std::vector<ContactRecord>& sorted, const ContactRecord& r) {
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), r,
-                               [](const ContactRecord& a, const ContactRecord& b) {
-                                   return a.keyBefore(b);
-                               });
+    auto it = std::lower_bound(
+        sorted.begin(), sorted.end(), r,
+        [](const ContactRecord& a, const ContactRecord& b) { return a.keyBefore(b); });
     return it != sorted.end() && it->sameKey(r);
 }
 
@@ -68,11 +67,10 @@ void Impl::updateContacts() {
         if (!a.sameKey(b)) return a.keyBefore(b);
         return a.distance < b.distance;
     });
-    found.erase(std::unique(found.begin(), found.end(),
-                            [](const ContactRecord& a, const ContactRecord& b) {
-                                return a.sameKey(b);
-                            }),
-                found.end());
+    found.erase(
+        std::unique(found.begin(), found.end(),
+                    [](const ContactRecord& a, const ContactRecord& b) { return a.sameKey(b); }),
+        found.end());
 
     std::vector<ContactRecord> now;
     now.reserve(found.size());
@@ -110,7 +108,8 @@ bool Impl::deliver(const ContactRecord& r, bool enter, bool exit) {
         contact.normal = s == 0 ? r.normal : -r.normal;
         contact.relativeVelocity = other.velocity - self.velocity;
 
-        std::uint64_t receivers[2] = {self.object, self.bodyObject != self.object ? self.bodyObject : 0};
+        std::uint64_t receivers[2] = {self.object,
+                                      self.bodyObject != self.object ? self.bodyObject : 0};
         for (std::uint64_t id : receivers) {
             if (id == 0) continue;
             // A collider switched off by an earlier contact of this tick starts no more contacts.

@@ -13,9 +13,11 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +69,18 @@ inline Pose fromBullet(const btTransform& t) {
 // The object's world pose as its transform shows it.
 Pose transformPose(const SceneObject& object);
 
+inline bool isFinite(glm::vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline bool isFinite(glm::quat q) {
+    return isFinite(glm::vec3(q.x, q.y, q.z)) && std::isfinite(q.w);
+}
+inline bool isFinite(const Pose& p) {
+    return isFinite(p.position) && isFinite(p.rotation);
+}
+// Reports that `what`, given to or held by `who`, is not finite and was ignored.
+void reportNotFinite(const Component& who, const std::string& what);
+
 enum class Role { None, StaticSolid, StaticTrigger, BodySolid, BodyTrigger };
 
 // One object on the way from a collider up to the root, with the local values its placement was
@@ -94,7 +108,7 @@ struct ColliderState {
     std::uint64_t id = 0;
     std::size_t slot = 0;  // index in Impl::colliders
 
-    Role role = Role::None;    // what Bullet holds now; None: nothing yet (placed next sync)
+    Role role = Role::None;  // what Bullet holds now; None: nothing yet (placed next sync)
     BodyState* owner = nullptr;
     ShapeSize size;
     bool hasShape = false;
@@ -135,6 +149,7 @@ struct BodyState {
 
     BodySettings applied;
     float drag = -1.0f, angularDrag = -1.0f;  // as applied; -1 before the first sync
+    double dampedFor = 0.0;                   // the tick length the damping was set for
     int constraints = -1;
     glm::vec3 com{0.0f};  // the body frame's origin in the object's frame
 
@@ -143,7 +158,7 @@ struct BodyState {
     bool placed = false;  // has taken its pose from the transform
     bool moved = false;   // a move ran this tick: write the pose back
     bool wasActive = false;
-    Pose lastPose;        // the transform's pose at the last sync or write-back
+    Pose lastPose;  // the transform's pose at the last sync or write-back
     std::optional<glm::vec3> movePosition;
     std::optional<glm::quat> moveRotation;
     glm::vec3 preStepVelocity{0.0f};
@@ -243,7 +258,9 @@ struct Impl {
 
     // ---- membership (physics_sync.cpp) ----
     void attach(Rigidbody& component);
-    void detach(BodyState& body);
+    // handOver: let a second Rigidbody waiting on the object take over (not while it is torn
+    // down).
+    void detach(BodyState& body, bool handOver = true);
     void attach(Collider& component);
     void detach(ColliderState& collider);
     void attach(Joint& component);

@@ -100,13 +100,19 @@ std::optional<ShapeHit> rayShape(const ColliderState& c, glm::vec3 origin, glm::
     glm::vec3 d = furrow::fromBullet(t.getBasis().transpose() * furrow::toBullet(dir));
     std::optional<ShapeHit> hit;
     switch (c.size.kind) {
-        case Kind::Box: hit = rayBox(o, d, c.size.dims, maxT); break;
-        case Kind::Sphere: hit = raySphere(o, d, glm::vec3(0.0f), c.size.dims.x, maxT); break;
+        case Kind::Box:
+            hit = rayBox(o, d, c.size.dims, maxT);
+            break;
+        case Kind::Sphere:
+            hit = raySphere(o, d, glm::vec3(0.0f), c.size.dims.x, maxT);
+            break;
         case Kind::Capsule:
             hit = rayCapsule(o, d, c.size.axis, c.size.dims.x, c.size.dims.y, maxT);
             break;
     }
-    if (hit) hit->normal = glm::normalize(furrow::fromBullet(t.getBasis() * furrow::toBullet(hit->normal)));
+    if (hit)
+        hit->normal =
+            glm::normalize(furrow::fromBullet(t.getBasis() * furrow::toBullet(hit->normal)));
     return hit;
 }
 

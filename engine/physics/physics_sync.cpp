@@ -32,9 +32,9 @@ void eraseValue(std::vector<T*>& list, T* value) {
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
 
-bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-float extent(float x) { return std::isfinite(x) ? std::max(x, kMinExtent) : kMinExtent; }
+float extent(float x) {
+    return std::isfinite(x) ? std::max(x, kMinExtent) : kMinExtent;
+}
 
 glm::mat4 localMatrix(const Transform& t) {
     return glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
@@ -64,7 +64,7 @@ void relativeFrame(const SceneObject& object, const SceneObject& bodyObject, glm
 ShapeSize scaledSize(const ColliderGeometry& g, glm::vec3 scale, std::string& problem) {
     using Kind = ColliderGeometry::Kind;
     scale = glm::abs(scale);
-    if (!finite(scale)) {
+    if (!isFinite(scale)) {
         problem = "its object's scale is not finite";
         scale = glm::vec3(1.0f);
     }
@@ -72,7 +72,7 @@ ShapeSize scaledSize(const ColliderGeometry& g, glm::vec3 scale, std::string& pr
     s.kind = g.kind;
     switch (g.kind) {
         case Kind::Box: {
-            if (!finite(g.size) || g.size.x < 0 || g.size.y < 0 || g.size.z < 0)
+            if (!isFinite(g.size) || g.size.x < 0 || g.size.y < 0 || g.size.z < 0)
                 problem = "size must be finite and not negative";
             glm::vec3 half = 0.5f * glm::abs(g.size) * scale;
             s.dims = {extent(half.x), extent(half.y), extent(half.z)};
@@ -115,7 +115,8 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeSize& s) {
             box->setMargin(std::min(kMaxBoxMargin, 0.5f * smallest));
             return box;
         }
-        case Kind::Sphere: return std::make_unique<btSphereShape>(s.dims.x);
+        case Kind::Sphere:
+            return std::make_unique<btSphereShape>(s.dims.x);
         case Kind::Capsule: {
             float straight = 2.0f * s.dims.y;
             if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(s.dims.x, straight);
@@ -131,9 +132,12 @@ float volumeOf(const ShapeSize& s) {
     using Kind = ColliderGeometry::Kind;
     float r = s.dims.x;
     switch (s.kind) {
-        case Kind::Box: return 8.0f * s.dims.x * s.dims.y * s.dims.z;
-        case Kind::Sphere: return 4.0f / 3.0f * pi * r * r * r;
-        case Kind::Capsule: return pi * r * r * 2.0f * s.dims.y + 4.0f / 3.0f * pi * r * r * r;
+        case Kind::Box:
+            return 8.0f * s.dims.x * s.dims.y * s.dims.z;
+        case Kind::Sphere:
+            return 4.0f / 3.0f * pi * r * r * r;
+        case Kind::Capsule:
+            return pi * r * r * 2.0f * s.dims.y + 4.0f / 3.0f * pi * r * r * r;
     }
     return 0.0f;
 }
@@ -189,7 +193,9 @@ float bulletDamping(float drag, double dt) {
 }
 
 btVector3 freeAxes(int constraints, int firstBit) {
-    auto freeAxis = [&](int axis) { return (constraints & (1 << (firstBit + axis))) ? 0.0f : 1.0f; };
+    auto freeAxis = [&](int axis) {
+        return (constraints & (1 << (firstBit + axis))) ? 0.0f : 1.0f;
+    };
     return {freeAxis(0), freeAxis(1), freeAxis(2)};
 }
 
@@ -237,8 +243,9 @@ void Impl::attach(Rigidbody& r) {
     if (Access::state(r)) return;
     auto [slot, fresh] = bodyByObject.try_emplace(&r.object(), nullptr);
     if (!fresh) {
-        world.reportError(physics_errc::kTwoBodies,
-                          r.describe() + ": the object already has a Rigidbody; this one is ignored");
+        world.reportError(
+            physics_errc::kTwoBodies,
+            r.describe() + ": the object already has a Rigidbody; this one waits until it goes");
         return;
     }
     ++bodiesSerial;
@@ -264,7 +271,7 @@ void Impl::attach(Rigidbody& r) {
     bodies.push_back(std::move(b));
 }
 
-void Impl::detach(BodyState& b) {
+void Impl::detach(BodyState& b, bool handOver) {
     releaseJointsOf(b);
     forgetFramesOf(b);
     if (b.inWorld) dynamics.removeRigidBody(b.body.get());
@@ -280,8 +287,17 @@ void Impl::detach(BodyState& b) {
     }
     bodyByObject.erase(b.object);
     ++bodiesSerial;
-    Access::state(*b.component) = nullptr;
+    Rigidbody& leaving = *b.component;
+    SceneObject& object = *b.object;
+    Access::state(leaving) = nullptr;
     removeSlot(bodies, b.slot);
+    if (!handOver) return;
+    // A second Rigidbody that waited on this object takes over.
+    for (Rigidbody* other : object.getComponents<Rigidbody>()) {
+        if (other == &leaving || Access::state(*other) || !other->isActiveAndEnabled()) continue;
+        attach(*other);
+        break;
+    }
 }
 
 void Impl::attach(Collider& component) {
@@ -378,8 +394,8 @@ bool unchanged(const ColliderState& c, std::uint64_t bodiesSerial) {
         const Transform& t = o->transform();
         aboveOwner = aboveOwner || o == ownerObject;
         if (t.localScale() != c.chain[i].scale) return false;
-        if (!aboveOwner && (t.localPosition() != c.chain[i].position ||
-                            t.localRotation() != c.chain[i].rotation))
+        if (!aboveOwner &&
+            (t.localPosition() != c.chain[i].position || t.localRotation() != c.chain[i].rotation))
             return false;
     }
     return i == c.chain.size();
@@ -403,6 +419,11 @@ void Impl::syncColliders() {
         ColliderState& c = *colliders[i];
         if (unchanged(c, bodiesSerial)) continue;
         Desired d = desire(*this, c);
+        if (!isFinite(d.placement)) {
+            reportNotFinite(*c.component, "its object's pose");
+            unplace(c);
+            continue;
+        }
         bool reshape = !c.hasShape || !(d.size == c.size);
         if (reshape || d.role != c.role || d.owner != c.owner) {
             unplace(c);
@@ -452,15 +473,21 @@ void Impl::place(ColliderState& c, Role role, BodyState* owner) {
     object->setWorldTransform(toBullet(pose));
     dynamics.addCollisionObject(object.get(), kGroup, kMask);
     // Static shapes never move by themselves: asleep, they cost nothing per step.
-    object->forceActivationState(role == Role::BodyTrigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    object->forceActivationState(role == Role::BodyTrigger ? DISABLE_DEACTIVATION
+                                                           : ISLAND_SLEEPING);
     c.single = std::move(object);
 }
 
 void Impl::unplace(ColliderState& c) {
     switch (c.role) {
-        case Role::None: return;
-        case Role::BodySolid: removeSolid(*c.owner, c); break;
-        case Role::BodyTrigger: eraseValue(c.owner->triggers, &c); [[fallthrough]];
+        case Role::None:
+            return;
+        case Role::BodySolid:
+            removeSolid(*c.owner, c);
+            break;
+        case Role::BodyTrigger:
+            eraseValue(c.owner->triggers, &c);
+            [[fallthrough]];
         case Role::StaticSolid:
         case Role::StaticTrigger:
             dynamics.removeCollisionObject(c.single.get());
@@ -480,7 +507,8 @@ void Impl::removeSolid(BodyState& b, ColliderState& c) {
     b.compound->removeChildShape(c.shape.get());
     b.children.clear();
     for (int i = 0; i < b.compound->getNumChildShapes(); ++i)
-        b.children.push_back(static_cast<ColliderState*>(b.compound->getChildShape(i)->getUserPointer()));
+        b.children.push_back(
+            static_cast<ColliderState*>(b.compound->getChildShape(i)->getUserPointer()));
 }
 
 // ---- bodies ----
@@ -512,11 +540,16 @@ void Impl::syncBodies() {
         BodyState& b = *owned;
         BodySettings s = settingsOf(*this, b);
         if (!(s == b.applied) || !b.inWorld) b.dirty = true;
+        if (!b.placed && !isFinite(transformPose(*b.object))) {
+            reportNotFinite(*b.component, "its object's pose");
+            continue;
+        }
         if (b.dirty) rebuild(b);
         const Rigidbody& r = *b.component;
-        if (r.drag != b.drag || r.angularDrag != b.angularDrag) {
+        if (r.drag != b.drag || r.angularDrag != b.angularDrag || stepSeconds != b.dampedFor) {
             b.drag = r.drag;
             b.angularDrag = r.angularDrag;
+            b.dampedFor = stepSeconds;
             b.body->setDamping(bulletDamping(r.drag, stepSeconds),
                                bulletDamping(r.angularDrag, stepSeconds));
         }
@@ -611,7 +644,9 @@ void Impl::syncPoses() {
         if (!b.inWorld) continue;
         // A transform set by the game is a teleport; a kinematic body has no velocity from it.
         Pose now = transformPose(*b.object);
-        if (!(now == b.lastPose)) {
+        if (!isFinite(now)) {
+            reportNotFinite(*b.component, "its object's pose");
+        } else if (!(now == b.lastPose)) {
             setBodyPose(b, now, b.kinematic());
             b.lastPose = now;
         }
@@ -731,20 +766,20 @@ void Impl::captureFrames(JointState& js, BodyState& a, BodyState* b) {
 
 void Impl::connect(JointState& js, BodyState& a, BodyState* b, const JointSettings& s) {
     btTransform frameA = toBullet(Pose{js.frameA.position - a.com, js.frameA.rotation});
-    btTransform frameB = b ? toBullet(Pose{js.frameB.position - b->com, js.frameB.rotation})
-                           : toBullet(js.frameB);
+    btTransform frameB =
+        b ? toBullet(Pose{js.frameB.position - b->com, js.frameB.rotation}) : toBullet(js.frameB);
     btRigidBody& other = b ? *b->body : btTypedConstraint::getFixedBody();
     std::unique_ptr<btTypedConstraint> c;
     if (dynamic_cast<const HingeJoint*>(js.component)) {
         auto hinge = std::make_unique<btHingeConstraint>(*a.body, other, frameA, frameB);
-        if (s.useLimits)
-            hinge->setLimit(glm::radians(s.minAngle), glm::radians(s.maxAngle));
+        if (s.useLimits) hinge->setLimit(glm::radians(s.minAngle), glm::radians(s.maxAngle));
         c = std::move(hinge);
     } else {
         c = std::make_unique<btFixedConstraint>(*a.body, other, frameA, frameB);
     }
     if (std::isfinite(s.breakForce))
-        c->setBreakingImpulseThreshold(static_cast<btScalar>(std::max(0.0f, s.breakForce) * stepSeconds));
+        c->setBreakingImpulseThreshold(
+            static_cast<btScalar>(std::max(0.0f, s.breakForce) * stepSeconds));
     dynamics.addConstraint(c.get(), !s.enableCollision);
     if (!s.enableCollision && b) {
         btBroadphaseProxy* pa = a.body->getBroadphaseHandle();

@@ -120,7 +120,14 @@ void Impl::teleport(SceneObject& root) {
     }
 }
 
-Impl& implOf(World& world) { return Access::impl(world.service<PhysicsWorld>()); }
+Impl& implOf(World& world) {
+    return Access::impl(world.service<PhysicsWorld>());
+}
+
+void reportNotFinite(const Component& who, const std::string& what) {
+    who.world().reportError(physics_errc::kNotFinite,
+                            who.describe() + ": " + what + " is not finite; ignored");
+}
 
 }  // namespace physics_detail
 
@@ -133,11 +140,19 @@ PhysicsWorld::PhysicsWorld(World& world)
     world_.addSystem(this);
 }
 
-PhysicsWorld::~PhysicsWorld() { world_.removeSystem(this); }
+PhysicsWorld::~PhysicsWorld() {
+    world_.removeSystem(this);
+}
 
-glm::vec3 PhysicsWorld::gravity() const { return fromBullet(impl_->dynamics.getGravity()); }
+glm::vec3 PhysicsWorld::gravity() const {
+    return fromBullet(impl_->dynamics.getGravity());
+}
 
 void PhysicsWorld::setGravity(glm::vec3 gravity) {
+    if (!physics_detail::isFinite(gravity)) {
+        world_.reportError(physics_errc::kNotFinite, "physics: gravity is not finite; ignored");
+        return;
+    }
     impl_->dynamics.setGravity(toBullet(gravity));
     for (auto& b : impl_->bodies) {
         if (!b->inWorld || !b->applied.useGravity) continue;
@@ -147,12 +162,19 @@ void PhysicsWorld::setGravity(glm::vec3 gravity) {
 }
 
 bool PhysicsWorld::teleport(SceneObject& object, glm::vec3 position, glm::quat rotation) {
+    if (!physics_detail::isFinite(position) || !physics_detail::isFinite(rotation)) {
+        world_.reportError(physics_errc::kNotFinite,
+                           object.path() + ": a teleport to a pose that is not finite; ignored");
+        return false;
+    }
     object.transform().setPositionAndRotation(position, rotation);
     impl_->teleport(object);
     return object.getComponent<Rigidbody>() != nullptr;
 }
 
-void PhysicsWorld::syncTransforms() { impl_->sync(); }
+void PhysicsWorld::syncTransforms() {
+    impl_->sync();
+}
 
 PhysicsStats PhysicsWorld::stats() const {
     using physics_detail::Role;
@@ -169,7 +191,9 @@ PhysicsStats PhysicsWorld::stats() const {
     return s;
 }
 
-void PhysicsWorld::fixedStep(double dt) { impl_->tick(dt); }
+void PhysicsWorld::fixedStep(double dt) {
+    impl_->tick(dt);
+}
 
 bool teleport(SceneObject& object, glm::vec3 position, glm::quat rotation) {
     return object.world().service<PhysicsWorld>().teleport(object, position, rotation);

@@ -48,6 +48,7 @@ namespace physics_errc {
 inline constexpr const char* kBadShape = "physics.bad-shape";    // negative or non-finite size
 inline constexpr const char* kBadMass = "physics.bad-mass";      // mass not above zero
 inline constexpr const char* kTwoBodies = "physics.two-bodies";  // two Rigidbodies on one object
+inline constexpr const char* kNotFinite = "physics.not-finite";  // a NaN or infinite pose, force...
 }  // namespace physics_errc
 
 struct RaycastHit {
@@ -69,12 +70,12 @@ struct RayQuery {
 
 // Counts of what the simulation holds, for tests and benchmarks.
 struct PhysicsStats {
-    int bodies = 0;          // rigid bodies in the simulation
+    int bodies = 0;  // rigid bodies in the simulation
     int staticColliders = 0;
-    int bodyColliders = 0;   // solid colliders that are part of a body
+    int bodyColliders = 0;  // solid colliders that are part of a body
     int triggers = 0;
-    int joints = 0;          // joints currently holding
-    int touchingPairs = 0;   // collider pairs in contact after the last tick
+    int joints = 0;         // joints currently holding
+    int touchingPairs = 0;  // collider pairs in contact after the last tick
     std::int64_t ticks = 0;
 };
 
@@ -108,7 +109,7 @@ public:
 
     // Moves an object to a world pose at once, with every rigid body at or beneath it (their
     // velocities zeroed). The contacts the move causes arrive on the following ticks. Returns
-    // whether the object carries a Rigidbody.
+    // whether the object carries a Rigidbody. A pose that is not finite is refused (reported).
     bool teleport(SceneObject& object, glm::vec3 position, glm::quat rotation);
 
     // Brings the simulation up to date with the scene now (colliders added or changed, moved

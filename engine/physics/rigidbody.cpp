@@ -14,7 +14,9 @@ btRigidBody* dynamicBody(BodyState* s) {
     return s && !s->kinematic() ? s->body.get() : nullptr;
 }
 
-float massOf(const Rigidbody& r) { return std::max(r.mass, physics_detail::kMinMass); }
+float massOf(const Rigidbody& r) {
+    return std::max(r.mass, physics_detail::kMinMass);
+}
 
 // The body's inertia tensor in world axes.
 btMatrix3x3 worldInertia(const btRigidBody& body) {
@@ -28,10 +30,12 @@ btMatrix3x3 worldInertia(const btRigidBody& body) {
 }  // namespace
 
 Rigidbody::~Rigidbody() {
-    if (state_) state_->impl->detach(*state_);
+    if (state_) state_->impl->detach(*state_, false);
 }
 
-void Rigidbody::onEnable() { physics_detail::implOf(world()).attach(*this); }
+void Rigidbody::onEnable() {
+    physics_detail::implOf(world()).attach(*this);
+}
 
 void Rigidbody::onDisable() {
     if (state_) state_->impl->detach(*state_);
@@ -42,6 +46,7 @@ glm::vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(glm::vec3 v) {
+    if (!physics_detail::isFinite(v)) return physics_detail::reportNotFinite(*this, "a velocity");
     if (!state_) {
         pendingVelocity_ = v;
         return;
@@ -55,6 +60,8 @@ glm::vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(glm::vec3 v) {
+    if (!physics_detail::isFinite(v))
+        return physics_detail::reportNotFinite(*this, "an angular velocity");
     if (!state_) {
         pendingAngularVelocity_ = v;
         return;
@@ -66,18 +73,26 @@ void Rigidbody::setAngularVelocity(glm::vec3 v) {
 glm::vec3 Rigidbody::pointVelocity(glm::vec3 worldPoint) const {
     if (!state_) return pendingVelocity_;
     const btRigidBody& b = *state_->body;
-    return fromBullet(b.getVelocityInLocalPoint(toBullet(worldPoint) - b.getCenterOfMassPosition()));
+    return fromBullet(
+        b.getVelocityInLocalPoint(toBullet(worldPoint) - b.getCenterOfMassPosition()));
 }
 
 void Rigidbody::addForce(glm::vec3 force, ForceMode mode) {
+    if (!physics_detail::isFinite(force)) return physics_detail::reportNotFinite(*this, "a force");
     btRigidBody* b = dynamicBody(state_);
     if (!b) return;
     b->activate(true);
     btVector3 f = toBullet(force);
     switch (mode) {
-        case ForceMode::Force: b->applyCentralForce(f); break;
-        case ForceMode::Acceleration: b->applyCentralForce(f * massOf(*this)); break;
-        case ForceMode::Impulse: b->applyCentralImpulse(f); break;
+        case ForceMode::Force:
+            b->applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            b->applyCentralForce(f * massOf(*this));
+            break;
+        case ForceMode::Impulse:
+            b->applyCentralImpulse(f);
+            break;
         case ForceMode::VelocityChange:
             b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor());
             break;
@@ -85,28 +100,46 @@ void Rigidbody::addForce(glm::vec3 force, ForceMode mode) {
 }
 
 void Rigidbody::addForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceMode mode) {
+    if (!physics_detail::isFinite(force) || !physics_detail::isFinite(worldPoint))
+        return physics_detail::reportNotFinite(*this, "a force or its point");
     btRigidBody* b = dynamicBody(state_);
     if (!b) return;
     b->activate(true);
     btVector3 f = toBullet(force);
     btVector3 at = toBullet(worldPoint) - b->getCenterOfMassPosition();
     switch (mode) {
-        case ForceMode::Force: b->applyForce(f, at); break;
-        case ForceMode::Acceleration: b->applyForce(f * massOf(*this), at); break;
-        case ForceMode::Impulse: b->applyImpulse(f, at); break;
-        case ForceMode::VelocityChange: b->applyImpulse(f * massOf(*this), at); break;
+        case ForceMode::Force:
+            b->applyForce(f, at);
+            break;
+        case ForceMode::Acceleration:
+            b->applyForce(f * massOf(*this), at);
+            break;
+        case ForceMode::Impulse:
+            b->applyImpulse(f, at);
+            break;
+        case ForceMode::VelocityChange:
+            b->applyImpulse(f * massOf(*this), at);
+            break;
     }
 }
 
 void Rigidbody::addTorque(glm::vec3 torque, ForceMode mode) {
+    if (!physics_detail::isFinite(torque))
+        return physics_detail::reportNotFinite(*this, "a torque");
     btRigidBody* b = dynamicBody(state_);
     if (!b) return;
     b->activate(true);
     btVector3 t = toBullet(torque);
     switch (mode) {
-        case ForceMode::Force: b->applyTorque(t); break;
-        case ForceMode::Acceleration: b->applyTorque(worldInertia(*b) * t); break;
-        case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
+        case ForceMode::Force:
+            b->applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            b->applyTorque(worldInertia(*b) * t);
+            break;
+        case ForceMode::Impulse:
+            b->applyTorqueImpulse(t);
+            break;
         case ForceMode::VelocityChange:
             b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor());
             break;
@@ -114,6 +147,8 @@ void Rigidbody::addTorque(glm::vec3 torque, ForceMode mode) {
 }
 
 void Rigidbody::movePosition(glm::vec3 worldPosition) {
+    if (!physics_detail::isFinite(worldPosition))
+        return physics_detail::reportNotFinite(*this, "a move target");
     if (state_)
         state_->movePosition = worldPosition;
     else
@@ -121,6 +156,8 @@ void Rigidbody::movePosition(glm::vec3 worldPosition) {
 }
 
 void Rigidbody::moveRotation(glm::quat worldRotation) {
+    if (!physics_detail::isFinite(worldRotation))
+        return physics_detail::reportNotFinite(*this, "a move rotation");
     if (state_)
         state_->moveRotation = glm::normalize(worldRotation);
     else
@@ -156,6 +193,8 @@ bool Rigidbody::isSleeping() const {
     return state_ && state_->inWorld && state_->body->getActivationState() == ISLAND_SLEEPING;
 }
 
-bool Rigidbody::inSimulation() const { return state_ && state_->inWorld; }
+bool Rigidbody::inSimulation() const {
+    return state_ && state_->inWorld;
+}
 
 }  // namespace furrow

@@ -5,8 +5,10 @@
 // setting the transform moves it (a teleport, no velocity); movePosition/moveRotation move it over
 // the tick with the velocity that takes, pushing what is in the way.
 //
-// The settings below are plain fields; a change is picked up at the next physics tick.
-// A disabled Rigidbody takes its body out of the simulation, as if it were removed.
+// The settings below are plain fields; a change is picked up at the next physics tick. Numbers
+// that are not finite (velocities, forces, poses) are refused and reported (physics.not-finite).
+// A disabled Rigidbody takes its body out of the simulation, as if it were removed. A body that
+// leaves the simulation (inactive object, disabled) loses its velocity; it comes back at rest.
 
 #include <optional>
 
@@ -47,9 +49,9 @@ class Rigidbody final : public Component {
 public:
     ~Rigidbody() override;
 
-    float mass = 1.0f;           // kilograms, above zero
-    float drag = 0.0f;           // linear damping per second: about drag * v * dt lost per tick
-    float angularDrag = 0.05f;   // the same for spin
+    float mass = 1.0f;          // kilograms, above zero
+    float drag = 0.0f;          // linear damping per second: about drag * v * dt lost per tick
+    float angularDrag = 0.05f;  // the same for spin
     bool useGravity = true;
     bool isKinematic = false;
     // The centre of mass: with automaticCenterOfMass, the volume centroid of the body's solid

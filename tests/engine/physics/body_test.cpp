@@ -2,7 +2,10 @@
 // forces, frozen axes, drag, mass centre, scale, sleep, re-parenting, teleports, time scale.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
+#include <limits>
 
 #include "tests/engine/physics/physics_fixture.h"
 
@@ -104,6 +107,7 @@ TEST_F(BodyTest, FlippingIsKinematicFreezesAndReleasesTheBody) {
 
 struct ForceCase {
     const char* name;
+    friend void PrintTo(const ForceCase& c, std::ostream* os) { *os << c.name; }
     ForceMode mode;
     float expectedSpeed;  // after one 0.02 s tick, mass 2 kg, push of 10
 };
@@ -124,14 +128,13 @@ TEST_P(ForceModeTest, APushOfTenChangesTheSpeedByTheModesRule) {
     EXPECT_NEAR(body.velocity().x, GetParam().expectedSpeed, 1e-4f) << "forces last one tick";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
-                         ::testing::Values(ForceCase{"Force", ForceMode::Force, 10.0f / 2 * 0.02f},
-                                           ForceCase{"Acceleration", ForceMode::Acceleration,
-                                                     10.0f * 0.02f},
-                                           ForceCase{"Impulse", ForceMode::Impulse, 10.0f / 2},
-                                           ForceCase{"VelocityChange", ForceMode::VelocityChange,
-                                                     10.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ForceModeTest,
+    ::testing::Values(ForceCase{"Force", ForceMode::Force, 10.0f / 2 * 0.02f},
+                      ForceCase{"Acceleration", ForceMode::Acceleration, 10.0f * 0.02f},
+                      ForceCase{"Impulse", ForceMode::Impulse, 10.0f / 2},
+                      ForceCase{"VelocityChange", ForceMode::VelocityChange, 10.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BodyTest, TorqueSpinsAboutTheWorldAxisAndFrozenAxesHold) {
     SceneObject& free = bodyBox("Free", {0.0f, 0.0f, 0.0f});
@@ -169,6 +172,7 @@ TEST_F(BodyTest, DragTakesItsShareOfTheSpeedEveryTick) {
 
 struct ShapeCase {
     const char* name;
+    friend void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
     std::function<void(SceneObject&)> build;
     float restHeight;  // of the object's origin above the floor
 };
@@ -186,41 +190,40 @@ TEST_P(ShapeScaleTest, TheShapeTakesTheObjectsScaleAndCentre) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ShapeScaleTest,
-    ::testing::Values(
-        ShapeCase{"ScaledBox",
-                  [](SceneObject& o) {
-                      o.transform().setLocalScale({2.0f, 4.0f, 2.0f});
-                      o.addComponent<BoxCollider>();
-                  },
-                  2.0f},
-        ShapeCase{"OffCentreBox",
-                  [](SceneObject& o) {
-                      auto& box = o.addComponent<BoxCollider>();
-                      box.size = {1.0f, 2.0f, 1.0f};
-                      box.center = {0.0f, -1.0f, 0.0f};
-                  },
-                  2.0f},
-        ShapeCase{"ScaledSphere",
-                  [](SceneObject& o) {
-                      o.transform().setLocalScale(glm::vec3(3.0f));
-                      o.addComponent<SphereCollider>();
-                  },
-                  1.5f},
-        ShapeCase{"StandingCapsule",
-                  [](SceneObject& o) {
-                      o.transform().setLocalScale({1.0f, 2.0f, 1.0f});
-                      auto& capsule = o.addComponent<CapsuleCollider>();
-                      capsule.radius = 0.25f;
-                      capsule.height = 2.0f;
-                  },
-                  2.0f},
-        ShapeCase{"ShortCapsuleIsABall",
-                  [](SceneObject& o) {
-                      auto& capsule = o.addComponent<CapsuleCollider>();
-                      capsule.radius = 0.5f;
-                      capsule.height = 0.2f;
-                  },
-                  0.5f}),
+    ::testing::Values(ShapeCase{"ScaledBox",
+                                [](SceneObject& o) {
+                                    o.transform().setLocalScale({2.0f, 4.0f, 2.0f});
+                                    o.addComponent<BoxCollider>();
+                                },
+                                2.0f},
+                      ShapeCase{"OffCentreBox",
+                                [](SceneObject& o) {
+                                    auto& box = o.addComponent<BoxCollider>();
+                                    box.size = {1.0f, 2.0f, 1.0f};
+                                    box.center = {0.0f, -1.0f, 0.0f};
+                                },
+                                2.0f},
+                      ShapeCase{"ScaledSphere",
+                                [](SceneObject& o) {
+                                    o.transform().setLocalScale(glm::vec3(3.0f));
+                                    o.addComponent<SphereCollider>();
+                                },
+                                1.5f},
+                      ShapeCase{"StandingCapsule",
+                                [](SceneObject& o) {
+                                    o.transform().setLocalScale({1.0f, 2.0f, 1.0f});
+                                    auto& capsule = o.addComponent<CapsuleCollider>();
+                                    capsule.radius = 0.25f;
+                                    capsule.height = 2.0f;
+                                },
+                                2.0f},
+                      ShapeCase{"ShortCapsuleIsABall",
+                                [](SceneObject& o) {
+                                    auto& capsule = o.addComponent<CapsuleCollider>();
+                                    capsule.radius = 0.5f;
+                                    capsule.height = 0.2f;
+                                },
+                                0.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BodyTest, TheCentreOfMassIsTheSolidsCentroidUnlessSetByHand) {
@@ -309,8 +312,8 @@ TEST_F(BodyTest, TeleportMovesEveryBodyBeneathAtOnceAndStopsThem) {
     EXPECT_EQ(bodyOf(truck).velocity(), glm::vec3(0.0f));
     EXPECT_EQ(bodyOf(load).velocity(), glm::vec3(0.0f));
     expectNear(bodyOf(load).position(), glm::vec3(100.0f, 5.0f, 0.0f) + turned * loadOffset, 1e-3f);
-    auto hit = physics().raycast({100.0f, -20.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, kUnlimited,
-                                 kAllLayers, false);
+    auto hit = physics().raycast({100.0f, -20.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, kUnlimited, kAllLayers,
+                                 false);
     ASSERT_TRUE(hit) << "rays see the teleported body at once";
     EXPECT_EQ(hit->object.get(), &truck);
 
@@ -345,6 +348,69 @@ TEST_F(BodyTest, VelocitySetBeforeTheBodyJoinsAppliesWhenItJoins) {
     world.wake(o);
     tick(50);
     EXPECT_NEAR(o.transform().position().z, 5.0f, 1e-3f);
+}
+
+struct NotFiniteCase {
+    const char* name;
+    std::function<void(SceneObject& box)> poison;
+    friend void PrintTo(const NotFiniteCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class NotFiniteTest : public PhysicsTest, public ::testing::WithParamInterface<NotFiniteCase> {};
+
+TEST_P(NotFiniteTest, ANumberThatIsNotFiniteIsRefusedAndTheBodyGoesOn) {
+    SceneObject& box = bodyBox("Box", {0.0f, 10.0f, 0.0f});
+    tick();
+    GetParam().poison(box);
+    tick(10);
+    EXPECT_GE(errorsWithCode(physics_errc::kNotFinite), 1);
+    glm::vec3 p = bodyOf(box).position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_LT(p.y, 10.0f) << "still falling";
+    EXPECT_TRUE(std::isfinite(bodyOf(box).velocity().y));
+}
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, NotFiniteTest,
+    ::testing::Values(NotFiniteCase{"Velocity",
+                                    [](SceneObject& b) {
+                                        b.getComponent<Rigidbody>()->setVelocity({kNaN, 0, 0});
+                                    }},
+                      NotFiniteCase{"Force",
+                                    [](SceneObject& b) {
+                                        b.getComponent<Rigidbody>()->addForce({0, kInf, 0});
+                                    }},
+                      NotFiniteCase{"Torque",
+                                    [](SceneObject& b) {
+                                        b.getComponent<Rigidbody>()->addTorque({0, kNaN, 0});
+                                    }},
+                      NotFiniteCase{"MoveTarget",
+                                    [](SceneObject& b) {
+                                        b.getComponent<Rigidbody>()->movePosition({kNaN, 0, 0});
+                                    }},
+                      NotFiniteCase{
+                          "Teleport",
+                          [](SceneObject& b) {
+                              EXPECT_FALSE(teleport(b, {0, kInf, 0}, glm::quat(1, 0, 0, 0)));
+                          }},
+                      NotFiniteCase{"Transform",
+                                    [](SceneObject& b) {
+                                        b.transform().setPosition({kNaN, 5, 0});
+                                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BodyTest, AColliderOnAnObjectWithAPoseThatIsNotFiniteStaysOut) {
+    SceneObject& lost = staticBox("Lost", {0.0f, 0.0f, 0.0f}, glm::vec3(1.0f));
+    lost.transform().setPosition({std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f});
+    tick(3);
+    EXPECT_FALSE(lost.getComponent<BoxCollider>()->inSimulation());
+    EXPECT_EQ(errorsWithCode(physics_errc::kNotFinite), 1);
+    lost.transform().setPosition({0.0f, 0.0f, 0.0f});
+    tick();
+    EXPECT_TRUE(lost.getComponent<BoxCollider>()->inSimulation());
 }
 
 TEST_F(BodyTest, BadMassAndSizesAreReportedAndTheBodyStillRuns) {

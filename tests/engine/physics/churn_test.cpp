@@ -10,13 +10,15 @@
 namespace furrow::test {
 namespace {
 
-class ChurnTest : public PhysicsTest {
+class ChurnTest : public PhysicsTest, public ::testing::WithParamInterface<unsigned> {
 protected:
-    std::mt19937 random{20240611};
+    std::mt19937 random{GetParam()};
     std::vector<Handle<SceneObject>> objects;
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
-    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); }
+    float uniform(float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    }
 
     SceneObject* any() {
         std::erase_if(objects, [](const Handle<SceneObject>& h) { return h == none; });
@@ -31,9 +33,15 @@ protected:
         SceneObject& o = make("O", at, parent);
         if (pick(2)) o.addComponent<Rigidbody>().isKinematic = pick(3) == 0;
         switch (pick(3)) {
-            case 0: o.addComponent<BoxCollider>().isTrigger = pick(4) == 0; break;
-            case 1: o.addComponent<SphereCollider>().isTrigger = pick(4) == 0; break;
-            case 2: o.addComponent<CapsuleCollider>().direction = pick(3); break;
+            case 0:
+                o.addComponent<BoxCollider>().isTrigger = pick(4) == 0;
+                break;
+            case 1:
+                o.addComponent<SphereCollider>().isTrigger = pick(4) == 0;
+                break;
+            case 2:
+                o.addComponent<CapsuleCollider>().direction = pick(3);
+                break;
         }
         if (pick(5) == 0 && o.getComponent<Rigidbody>()) {
             auto& joint = pick(2) ? static_cast<Joint&>(o.addComponent<FixedJoint>())
@@ -48,8 +56,12 @@ protected:
 
     void change(SceneObject& o) {
         switch (pick(10)) {
-            case 0: world.destroy(o); break;
-            case 1: o.setActive(!o.activeSelf()); break;
+            case 0:
+                world.destroy(o);
+                break;
+            case 1:
+                o.setActive(!o.activeSelf());
+                break;
             case 2:
                 if (auto* c = o.getComponent<Collider>()) c->setEnabled(!c->enabled());
                 break;
@@ -61,15 +73,23 @@ protected:
                 break;
             case 5: {
                 SceneObject* p = any();
-                if (p && p != &o && !p->isDescendantOf(o) && !p->destroyPending()) o.setParent(p);
-                else o.setParent(nullptr);
+                if (p && p != &o && !p->isDescendantOf(o) && !p->destroyPending())
+                    o.setParent(p);
+                else
+                    o.setParent(nullptr);
                 break;
             }
-            case 6: teleport(o, {uniform(-4, 4), uniform(0, 6), uniform(-4, 4)}, glm::quat(1, 0, 0, 0)); break;
-            case 7: o.transform().setLocalScale(glm::vec3(uniform(0.5f, 2.0f))); break;
+            case 6:
+                teleport(o, {uniform(-4, 4), uniform(0, 6), uniform(-4, 4)}, glm::quat(1, 0, 0, 0));
+                break;
+            case 7:
+                o.transform().setLocalScale(glm::vec3(uniform(0.5f, 2.0f)));
+                break;
             case 8:
-                if (auto* r = o.getComponent<Rigidbody>()) world.destroy(*r);
-                else o.addComponent<Rigidbody>();
+                if (auto* r = o.getComponent<Rigidbody>())
+                    world.destroy(*r);
+                else
+                    o.addComponent<Rigidbody>();
                 break;
             case 9:
                 if (auto* c = o.getComponent<Collider>()) world.destroy(*c);
@@ -78,7 +98,7 @@ protected:
     }
 };
 
-TEST_F(ChurnTest, TheSimulationFollowsEveryChangeAndKeepsCount) {
+TEST_P(ChurnTest, TheSimulationFollowsEveryChangeAndKeepsCount) {
     floor();
     for (int i = 0; i < 30; ++i) spawn();
     for (int frame = 0; frame < 400; ++frame) {
@@ -88,6 +108,9 @@ TEST_F(ChurnTest, TheSimulationFollowsEveryChangeAndKeepsCount) {
         tick();
         if (frame % 7 == 0) physics().raycastAll({uniform(-5, 5), 10, uniform(-5, 5)}, {0, -1, 0});
 
+        // Changes at the end of the frame (a destroyed body leaves its colliders to be re-homed)
+        // reach the simulation at its next sync.
+        physics().syncTransforms();
         int bodies = 0, colliders = 0;
         for (SceneObject* o : world.allObjects()) {
             for (Rigidbody* r : o->getComponents<Rigidbody>()) bodies += r->isActiveAndEnabled();
@@ -99,6 +122,9 @@ TEST_F(ChurnTest, TheSimulationFollowsEveryChangeAndKeepsCount) {
     }
     EXPECT_GT(physics().stats().ticks, 0);
 }
+
+// Seeds that once caught a fault (a second body left waiting forever), and a few more.
+INSTANTIATE_TEST_SUITE_P(Seeds, ChurnTest, ::testing::Values(1u, 5u, 7u, 42u, 20240611u));
 
 }  // namespace
 }  // namespace furrow::test

@@ -3,6 +3,8 @@
 // switches, teleports, and destruction in the middle of a contact.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/engine/physics/physics_fixture.h"
 
 namespace furrow::test {
@@ -85,6 +87,7 @@ enum class Kind { StaticSolid, StaticTrigger, KinematicSolid, KinematicTrigger, 
 
 struct PairCase {
     const char* name;
+    friend void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
     Kind a, b;
     Events expectedOnA;
 };
@@ -117,12 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PairCase{"TwoStaticNeverTouch", Kind::StaticSolid, Kind::StaticTrigger, {}},
         PairCase{"TwoStaticTriggers", Kind::StaticTrigger, Kind::StaticTrigger, {}},
-        PairCase{"StaticTriggerAndKinematic", Kind::StaticTrigger, Kind::KinematicSolid,
+        PairCase{
+            "StaticTriggerAndKinematic", Kind::StaticTrigger, Kind::KinematicSolid, {"enter:B"}},
+        PairCase{"KinematicTriggerAndKinematic",
+                 Kind::KinematicTrigger,
+                 Kind::KinematicSolid,
                  {"enter:B"}},
-        PairCase{"KinematicTriggerAndKinematic", Kind::KinematicTrigger, Kind::KinematicSolid,
+        PairCase{"KinematicTriggerAndStaticTrigger",
+                 Kind::KinematicTrigger,
+                 Kind::StaticTrigger,
                  {"enter:B"}},
-        PairCase{"KinematicTriggerAndStaticTrigger", Kind::KinematicTrigger,
-                 Kind::StaticTrigger, {"enter:B"}},
         PairCase{"KinematicAndStaticSolids", Kind::KinematicSolid, Kind::StaticSolid, {}},
         PairCase{"TwoKinematicSolids", Kind::KinematicSolid, Kind::KinematicSolid, {}},
         PairCase{"DynamicAndStatic", Kind::DynamicSolid, Kind::StaticSolid, {"hit:B"}},
@@ -134,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 // contact begins; switched off inside, the pair ends and the side still active hears the exit.
 struct SwitchCase {
     const char* name;
+    friend void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
     std::function<void(SceneObject& zone, SceneObject& ball, bool on)> turn;
     bool zoneHearsExit;
     bool ballHearsExit;
@@ -168,21 +176,22 @@ TEST_P(SwitchOffTest, ASwitchedOffSideGetsNoContactsUntilSwitchedOnAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Switches, SwitchOffTest,
-    ::testing::Values(
-        SwitchCase{"TriggerColliderDisabled",
-                   [](SceneObject& z, SceneObject&, bool on) {
-                       z.getComponent<BoxCollider>()->setEnabled(on);
-                   },
-                   true, true},
-        SwitchCase{"TriggerObjectInactive",
-                   [](SceneObject& z, SceneObject&, bool on) { z.setActive(on); }, false, true},
-        SwitchCase{"BallColliderDisabled",
-                   [](SceneObject&, SceneObject& b, bool on) {
-                       b.getComponent<SphereCollider>()->setEnabled(on);
-                   },
-                   true, true},
-        SwitchCase{"BallObjectInactive",
-                   [](SceneObject&, SceneObject& b, bool on) { b.setActive(on); }, true, false}),
+    ::testing::Values(SwitchCase{"TriggerColliderDisabled",
+                                 [](SceneObject& z, SceneObject&, bool on) {
+                                     z.getComponent<BoxCollider>()->setEnabled(on);
+                                 },
+                                 true, true},
+                      SwitchCase{"TriggerObjectInactive",
+                                 [](SceneObject& z, SceneObject&, bool on) { z.setActive(on); },
+                                 false, true},
+                      SwitchCase{"BallColliderDisabled",
+                                 [](SceneObject&, SceneObject& b, bool on) {
+                                     b.getComponent<SphereCollider>()->setEnabled(on);
+                                 },
+                                 true, true},
+                      SwitchCase{"BallObjectInactive",
+                                 [](SceneObject&, SceneObject& b, bool on) { b.setActive(on); },
+                                 true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContactTest, AChildColliderBelongsToTheBodyAboveAndBothObjectsHearIt) {

@@ -55,8 +55,8 @@ TEST_F(JointTest, ConnectingABodyAtRunTimeHitchesATrailer) {
         tick();
     }
     EXPECT_NEAR(tractor.transform().position().z, 2.0f, 0.05f);
-    expectNear(trailer.transform().position(), tractor.transform().position() +
-                                                    glm::vec3(0.0f, 0.0f, -3.0f), 0.05f);
+    expectNear(trailer.transform().position(),
+               tractor.transform().position() + glm::vec3(0.0f, 0.0f, -3.0f), 0.05f);
 }
 
 TEST_F(JointTest, WithNoConnectedBodyAJointHoldsTheBodyToTheWorld) {

@@ -24,9 +24,11 @@ TEST_F(PhysicsTypesTest, EveryTypeIsRegisteredWithItsSceneFieldsAndProperties) {
         {"BoxCollider", {"center", "isTrigger", "size"}, {"attachedRigidbody"}},
         {"SphereCollider", {"center", "isTrigger", "radius"}, {"attachedRigidbody"}},
         {"CapsuleCollider", {"center", "isTrigger", "radius", "height", "direction"}, {}},
-        {"FixedJoint", {"connectedBody", "anchor", "breakForce", "enableCollision"},
+        {"FixedJoint",
+         {"connectedBody", "anchor", "breakForce", "enableCollision"},
          {"isConnected"}},
-        {"HingeJoint", {"connectedBody", "anchor", "axis", "useLimits", "minAngle", "maxAngle"},
+        {"HingeJoint",
+         {"connectedBody", "anchor", "axis", "useLimits", "minAngle", "maxAngle"},
          {"angle"}},
     };
     for (const auto& c : cases) {
@@ -34,8 +36,7 @@ TEST_F(PhysicsTypesTest, EveryTypeIsRegisteredWithItsSceneFieldsAndProperties) {
         ASSERT_NE(t, nullptr) << c.type;
         EXPECT_TRUE(t->create) << c.type << " can be made by scene files";
         for (const char* f : c.fields) EXPECT_NE(t->field(f), nullptr) << c.type << "." << f;
-        for (const char* p : c.properties)
-            EXPECT_NE(t->property(p), nullptr) << c.type << "." << p;
+        for (const char* p : c.properties) EXPECT_NE(t->property(p), nullptr) << c.type << "." << p;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "tests/engine/physics/physics_fixture.h"
 
@@ -37,6 +38,7 @@ protected:
 
 struct RayCase {
     const char* name;
+    friend void PrintTo(const RayCase& c, std::ostream* os) { *os << c.name; }
     glm::vec3 origin;
     glm::vec3 direction;
     float maxDistance;
@@ -72,26 +74,75 @@ INSTANTIATE_TEST_SUITE_P(
                 "Zone", 1.5f, kFacingBack},
         RayCase{"TriggersCanBeSeenThrough", kAt, kAhead, kUnlimited, kDefaultRaycastLayers, false,
                 "Wall", 4.5f, kFacingBack},
-        RayCase{"TheMaskLeavesOutTheWallsLayer", kAt, kAhead, kUnlimited,
-                kDefaultRaycastLayers & kNotWalls, false, "nothing", 0, {}},
-        RayCase{"AllLayersReachIgnoreRaycast", kAt, kAhead, kUnlimited, kNotWalls, false,
-                "Hidden", 7.5f, kFacingBack},
-        RayCase{"TooShortToReach", kAt, kAhead, 1.4f, kDefaultRaycastLayers, true, "nothing", 0,
+        RayCase{"TheMaskLeavesOutTheWallsLayer",
+                kAt,
+                kAhead,
+                kUnlimited,
+                kDefaultRaycastLayers& kNotWalls,
+                false,
+                "nothing",
+                0,
                 {}},
+        RayCase{"AllLayersReachIgnoreRaycast", kAt, kAhead, kUnlimited, kNotWalls, false, "Hidden",
+                7.5f, kFacingBack},
+        RayCase{
+            "TooShortToReach", kAt, kAhead, 1.4f, kDefaultRaycastLayers, true, "nothing", 0, {}},
         RayCase{"JustLongEnough", kAt, kAhead, 1.6f, kDefaultRaycastLayers, true, "Zone", 1.5f,
                 kFacingBack},
-        RayCase{"DirectionNeedNotBeUnit", kAt, {0.0f, 0.0f, 10.0f}, 2.0f, kDefaultRaycastLayers,
-                true, "Zone", 1.5f, kFacingBack},
-        RayCase{"DownOntoTheFloor", {0.0f, 5.0f, -3.0f}, {0.0f, -1.0f, 0.0f}, kUnlimited,
-                kDefaultRaycastLayers, true, "Floor", 5.0f, {0.0f, 1.0f, 0.0f}},
-        RayCase{"FromBeyondComingBack", {0.0f, 1.0f, 20.0f}, kFacingBack, kUnlimited,
-                kDefaultRaycastLayers, true, "Wall", 14.5f, kAhead},
-        RayCase{"StartingInsideTheWallSkipsIt", {0.0f, 1.0f, 5.0f}, kAhead, kUnlimited,
-                kAllLayers, true, "Hidden", 2.5f, kFacingBack},
-        RayCase{"StartingInsideTheTriggerSkipsIt", {0.0f, 1.0f, 2.0f}, kAhead, kUnlimited,
-                kDefaultRaycastLayers, true, "Wall", 2.5f, kFacingBack},
-        RayCase{"ZeroDirectionHitsNothing", kAt, glm::vec3(0.0f), kUnlimited, kAllLayers, true,
-                "nothing", 0, {}},
+        RayCase{"DirectionNeedNotBeUnit",
+                kAt,
+                {0.0f, 0.0f, 10.0f},
+                2.0f,
+                kDefaultRaycastLayers,
+                true,
+                "Zone",
+                1.5f,
+                kFacingBack},
+        RayCase{"DownOntoTheFloor",
+                {0.0f, 5.0f, -3.0f},
+                {0.0f, -1.0f, 0.0f},
+                kUnlimited,
+                kDefaultRaycastLayers,
+                true,
+                "Floor",
+                5.0f,
+                {0.0f, 1.0f, 0.0f}},
+        RayCase{"FromBeyondComingBack",
+                {0.0f, 1.0f, 20.0f},
+                kFacingBack,
+                kUnlimited,
+                kDefaultRaycastLayers,
+                true,
+                "Wall",
+                14.5f,
+                kAhead},
+        RayCase{"StartingInsideTheWallSkipsIt",
+                {0.0f, 1.0f, 5.0f},
+                kAhead,
+                kUnlimited,
+                kAllLayers,
+                true,
+                "Hidden",
+                2.5f,
+                kFacingBack},
+        RayCase{"StartingInsideTheTriggerSkipsIt",
+                {0.0f, 1.0f, 2.0f},
+                kAhead,
+                kUnlimited,
+                kDefaultRaycastLayers,
+                true,
+                "Wall",
+                2.5f,
+                kFacingBack},
+        RayCase{"ZeroDirectionHitsNothing",
+                kAt,
+                glm::vec3(0.0f),
+                kUnlimited,
+                kAllLayers,
+                true,
+                "nothing",
+                0,
+                {}},
         RayCase{"ZeroLengthHitsNothing", kAt, kAhead, 0.0f, kAllLayers, true, "nothing", 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -110,6 +161,33 @@ TEST_F(RayTest, RaycastAllListsEveryHitNearestFirst) {
     auto fromInside = physics().raycastAll({0.0f, 1.0f, 5.2f}, kAhead, kUnlimited, kAllLayers);
     EXPECT_EQ(namesOf(fromInside), (std::vector<std::string>{"Hidden"}));
     EXPECT_TRUE(physics().raycastAll(kAt, kAhead, 3.0f, kAllLayers, false).empty());
+}
+
+TEST_F(RayTest, StartingInsideASphereOrCapsuleSkipsItWhereverTheOriginIs) {
+    SceneObject& ball = make("Ball", {30.0f, 1.0f, 0.0f});
+    ball.addComponent<SphereCollider>().radius = 1.0f;
+    SceneObject& pill = make("Pill", {40.0f, 2.0f, 0.0f});
+    auto& capsule = pill.addComponent<CapsuleCollider>();
+    capsule.radius = 0.5f;
+    capsule.height = 4.0f;
+    staticBox("Backstop", {35.0f, 2.0f, 6.0f}, {30.0f, 6.0f, 1.0f});
+    tick();
+    // From the centre, near the skin, and inside the capsule's caps and straight part.
+    for (glm::vec3 origin :
+         {glm::vec3(30.0f, 1.0f, 0.0f), glm::vec3(30.0f, 1.0f, 0.95f), glm::vec3(40.0f, 3.9f, 0.0f),
+          glm::vec3(40.0f, 1.0f, 0.4f), glm::vec3(40.0f, 0.2f, -0.2f)}) {
+        auto hit = physics().raycast(origin, kAhead);
+        ASSERT_EQ(nameOf(hit), "Backstop") << origin.x << ", " << origin.y << ", " << origin.z;
+        EXPECT_NEAR(hit->distance, 5.5f - origin.z, 2e-3f);
+    }
+    // From outside, the same shapes are hit on their skin.
+    auto onBall = physics().raycast({30.0f, 1.0f, -5.0f}, kAhead);
+    ASSERT_EQ(nameOf(onBall), "Ball");
+    EXPECT_NEAR(onBall->distance, 4.0f, 2e-3f);
+    auto onCap = physics().raycast({40.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f});
+    ASSERT_EQ(nameOf(onCap), "Pill");
+    EXPECT_NEAR(onCap->distance, 6.0f, 2e-3f);
+    expectNear(onCap->normal, {0.0f, 1.0f, 0.0f}, 1e-3f);
 }
 
 TEST_F(RayTest, ARayFromInsideOnePartOfABodyHitsItsOtherParts) {

@@ -134,8 +134,9 @@ TEST_F(MaterialTest, AnEmptyOrMissingSlotDrawsTheDefaultMaterial) {
 // The materials shipped with the game read without a problem.
 TEST(GameMaterialsTest, EveryMaterialUnderAssetsReadsCleanly) {
     int files = 0;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(FURROW_ASSETS_DIR) + "/materials")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             std::string(FURROW_ASSETS_DIR) + "/materials")) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
         ++files;
         Material m =
             loadMaterialFile(entry.path().string(), entry.path().string(), FURROW_ASSETS_DIR);

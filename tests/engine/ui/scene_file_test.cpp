@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/data/scene_loader.h"
@@ -59,7 +61,8 @@ class UiSceneFileTest : public UiTest {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::path(::testing::TempDir()) /
-               ("ui_scene_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+               ("ui_scene_" + std::to_string(::getpid()) + "_" +
+                std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(dir_ / "scenes");
         std::ofstream(dir_ / "scenes" / "menu.json") << kMenuScene;
         JsonSceneSource source(dir_.string());
