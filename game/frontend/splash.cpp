@@ -1,0 +1,27 @@
+// Splash: the start-up bar.
+#include "game/frontend/splash.h"
+
+#include "engine/core/world.h"
+#include "engine/store/prefs.h"
+#include "engine/ui/slider.h"
+#include "game/frontend/progress_bar.h"
+#include "game/state/saved_keys.h"
+
+namespace furrow {
+
+void Splash::start() {
+    prefs().setInt(keys::kCargoNext, 0);
+    startRoutine(LoadGamePlayScene());
+}
+
+Routine Splash::LoadGamePlayScene() {
+    timer = 0.0f;
+    while (timer < loadingTime) {
+        timer += static_cast<float>(time().deltaTime);
+        fillImage->setValue(barPercent(timer, loadingTime));
+        co_await nextFrame();
+    }
+    scenes().loadScene(1);
+}
+
+}  // namespace furrow
