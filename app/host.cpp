@@ -67,6 +67,7 @@ GameHost::GameHost(GameHostDef def)
         loadProject(def);
     }
     w.scenes().setSource(source_);
+    w.scenes().setThreadedLoads(def.threadedLoads);
 }
 
 GameHost::~GameHost() {

@@ -25,6 +25,9 @@ struct GameHostDef {
     // when dataDir is empty too.
     std::unique_ptr<Store> store;
     std::string dataDir;
+    // Background scene loads on a worker thread (the desktop player) or prepared at once, so a
+    // headless run switches scenes on game time alone, the same on every machine.
+    bool threadedLoads = false;
     double frameSeconds = 1.0 / 60.0;  // game time per frame at time scale 1
     std::uint64_t seed = 1;
     Platform::Kind platform = Platform::Kind::Android;

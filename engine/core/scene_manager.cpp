@@ -63,8 +63,18 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int buildIndex) {
     async->load->allowSceneActivation = true;
     std::shared_ptr<SceneSource> source = source_;
     SceneEntry entry = build_[static_cast<std::size_t>(buildIndex)];
-    async->future = std::async(std::launch::async,
-                               [source, entry] { return source->prepare(entry); });
+    if (threadedLoads_) {
+        async->future = std::async(std::launch::async,
+                                   [source, entry] { return source->prepare(entry); });
+    } else {
+        std::promise<std::unique_ptr<PreparedScene>> ready;
+        try {
+            ready.set_value(source->prepare(entry));
+        } catch (...) {
+            ready.set_exception(std::current_exception());
+        }
+        async->future = ready.get_future();
+    }
     auto load = async->load;
     async_ = std::move(async);  // a newer background load replaces an older one
     return load;

@@ -165,6 +165,12 @@ public:
     // Loads a scene at once (outside a frame): for runners starting the game and for tests.
     void loadSceneNow(int buildIndex);
 
+    // Whether background loads prepare on a worker thread (the player, so frames go on) or at
+    // once inside loadSceneAsync (headless runs: the switch then never depends on how fast the
+    // machine is, only on game time and the activation flag). Threaded by default.
+    void setThreadedLoads(bool threaded) { threadedLoads_ = threaded; }
+    bool threadedLoads() const { return threadedLoads_; }
+
     const std::string& activeSceneName() const { return activeName_; }
     int activeSceneIndex() const { return activeIndex_; }
     std::uint32_t activeSceneSerial() const { return activeSerial_; }
@@ -186,6 +192,7 @@ private:
     std::string activeName_;
     int activeIndex_ = -1;
     std::uint32_t activeSerial_ = 0;
+    bool threadedLoads_ = true;
 };
 
 // A hook run by the World every physics tick (physics) or every frame (audio, UI input routing).

@@ -209,5 +209,20 @@ TEST_F(SceneLoadTest, ABackgroundLoadAllowedFromTheStartSwitchesOnceReady) {
     EXPECT_FALSE(world.scenes().loadPending());
 }
 
+TEST_F(SceneLoadTest, AnUnthreadedBackgroundLoadIsReadyAtOnceAndStillWaitsForActivation) {
+    world.scenes().setThreadedLoads(false);
+    std::shared_ptr<AsyncLoad> load = world.scenes().loadSceneAsync("Barn");
+    load->allowSceneActivation = false;
+    run(1);
+    EXPECT_FLOAT_EQ(load->progress(), 0.9f) << "prepared inside the call, on the main thread";
+    run(10);
+    EXPECT_EQ(world.scenes().activeSceneName(), "Menu") << "held until activation is allowed";
+
+    load->allowSceneActivation = true;
+    run(1);
+    EXPECT_TRUE(load->isDone());
+    EXPECT_EQ(world.scenes().activeSceneName(), "Barn");
+}
+
 }  // namespace
 }  // namespace furrow::test
