@@ -1,14 +1,17 @@
 // The furrow program: every command of the game in one executable.
-//   furrow play [options]          the game (headless until the desktop window exists)
+//   furrow play [options]          the game in a window
 //   furrow scenario FILE           plays a scenario headless and prints a JSON report
 //   furrow validate [FILES]        checks scene, prefab and project files
 //   furrow prefs ...               inspects or resets the saved settings
+//   furrow autoplay jam            plays the jam levels by their plans
 
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/autoplay/autoplay.h"
+#include "app/desktop/play_command.h"
 #include "app/host.h"
 #include "app/prefs_command.h"
 #include "app/scenario/scenario.h"
@@ -18,14 +21,16 @@ namespace {
 
 void usage(std::ostream& out) {
     out << "usage: furrow <command> [options]\n"
-           "  play [--data-dir DIR] [--assets DIR] [--seconds S]\n"
-           "                          start the game (headless: runs S seconds of game time,\n"
-           "                          default 10, from the start-up scene and prints the log)\n"
+           "  play [--size WxH] [--fullscreen] [--data-dir DIR] [--screenshot FILE --after S]\n"
+           "                          start the game in a window (play --help for all options;\n"
+           "                          --headless runs it without one and prints the log)\n"
            "  scenario FILE [--data-dir DIR] | scenario --types\n"
            "                          play a scenario file and print its JSON report\n"
            "  validate [FILES]        check the project, every scene and prefab (or FILES)\n"
            "  prefs [--data-dir DIR] list | get KEY | set KEY VALUE | reset\n"
-           "                          inspect or reset the saved settings\n";
+           "                          inspect or reset the saved settings\n"
+           "  autoplay jam [--from N] [--to M]\n"
+           "                          play jam levels headless by their plans and report each\n";
 }
 
 }  // namespace
@@ -38,10 +43,11 @@ int main(int argc, char** argv) {
     }
     std::string command = args[0];
     std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (command == "play") return furrow::runPlayCommand(rest, std::cout, std::cerr);
+    if (command == "play") return furrow::runDesktopPlayCommand(rest, std::cout, std::cerr);
     if (command == "scenario") return furrow::runScenarioCommand(rest, std::cout, std::cerr);
     if (command == "validate") return furrow::runValidateCommand(rest, std::cout, std::cerr);
     if (command == "prefs") return furrow::runPrefsCommand(rest);
+    if (command == "autoplay") return furrow::runAutoplayCommand(rest, std::cout, std::cerr);
     std::cerr << "furrow: unknown command \"" << command << "\"\n";
     usage(std::cerr);
     return 2;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -539,16 +540,19 @@ void World::destroyNow(SceneObject& object) {
         }
         for (WorldSystem* s : std::vector<WorldSystem*>(systems_)) s->objectDestroyed(*o);
     }
+    // One pass over the frame lists for the whole subtree: a scene unload frees thousands.
+    std::unordered_set<const Component*> gone;
+    for (SceneObject* o : subtree)
+        for (auto& c : o->components_) gone.insert(c.get());
+    auto isGone = [&](Component*& c) {
+        if (c && gone.count(c)) c = nullptr;
+    };
+    std::for_each(ticking_.begin(), ticking_.end(), isGone);
+    std::for_each(pendingStart_.begin(), pendingStart_.end(), isGone);
+    // A disable or destroy step may have queued one of them; it goes now instead.
+    std::erase_if(pendingDestroyComponents_, [&](Component* c) { return gone.count(c) != 0; });
     for (SceneObject* o : subtree) {
-        for (auto& c : o->components_) {
-            detail::componentTable().erase(c->id_);
-            std::replace(ticking_.begin(), ticking_.end(), c.get(),
-                         static_cast<Component*>(nullptr));
-            std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(),
-                         static_cast<Component*>(nullptr));
-            // A disable or destroy step may have queued this component; it goes now instead.
-            std::erase(pendingDestroyComponents_, c.get());
-        }
+        for (auto& c : o->components_) detail::componentTable().erase(c->id_);
         detail::objectTable().erase(o->id_);
         std::erase(pendingDestroyObjects_, o);
     }

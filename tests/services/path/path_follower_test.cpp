@@ -191,5 +191,92 @@ TEST_F(PathFollowerTest, TheValidatorIsToldOfAMissingOrEmptyRoute) {
     EXPECT_EQ(n.issues[0].code, "scene.need-reference");
 }
 
+// A vehicle handed over beside a ring road drives straight out along its own axis onto the ring,
+// ahead or backing, and goes on along the ring from there, not from its first waypoint.
+struct JoinCase {
+    const char* name;
+    friend void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
+    glm::vec3 start;
+    float yawDegrees;
+    glm::vec3 joinsAt;
+    int headsFor;      // the waypoint after the join
+    bool keepsFacing;  // drives (or backs) there without turning
+};
+
+class PathJoinTest : public PathFollowerTest, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(PathJoinTest, ItJoinsWhereItsAxisMeetsTheRouteElseAtTheNearestPoint) {
+    // A ring corner (0,0,20) -> (20,0,20) -> (20,0,0), then the exit to (30,0,0).
+    PathFollower& f = vehicleOnRoute({{0, 0, 20}, {20, 0, 20}, {20, 0, 0}, {30, 0, 0}}, 10);
+    f.transform().setPosition(GetParam().start);
+    f.transform().setEulerAngles({0, GetParam().yawDegrees, 0});
+    f.joinAlongAxis = true;
+    f.setEnabled(true);
+    const glm::vec3 facing = f.transform().forward();
+    const float toJoin = glm::length(GetParam().joinsAt - GetParam().start);
+    ticks(static_cast<int>(std::floor(toJoin / 0.2f)) - 1);
+    EXPECT_EQ(glm::length(f.transform().forward() - facing) < 1e-4f, GetParam().keepsFacing);
+    ticks(1);
+    EXPECT_LT(glm::length(where(f) - GetParam().joinsAt), 0.2f + 1e-3f);
+    EXPECT_EQ(f.currentWaypoint(), GetParam().headsFor);
+    ticks(400);
+    EXPECT_TRUE(f.reachedEnd());
+    expectNear(where(f), {30, 0, 0});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Joins, PathJoinTest,
+    ::testing::Values(
+        // The side x = 20 is nearer, but the axis runs up to the top edge.
+        JoinCase{"AheadOnItsAxis", {17, 0, 2}, 0.0f, {17, 0, 20}, 1, true},
+        JoinCase{"BackingOutOnItsAxis", {17, 0, 2}, 180.0f, {17, 0, 20}, 1, true},
+        JoinCase{"SidewaysOnItsAxis", {14, 0, 8}, 90.0f, {20, 0, 8}, 2, true},
+        // Its axis (z = 25) misses every segment: the nearest point, the corner, turning to it.
+        JoinCase{"NearestWhenTheAxisMissesTheRoute", {25, 0, 25}, 90.0f, {20, 0, 20}, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PathFollowerTest, JoiningHappensOnceAndRestartGoesBackToTheFirstWaypoint) {
+    PathFollower& f = vehicleOnRoute({{0, 0, 20}, {20, 0, 20}, {20, 0, 0}}, 10);
+    f.transform().setPosition({17, 0, 2});
+    f.joinAlongAxis = true;
+    f.setEnabled(true);
+    ticks(10);  // 2 of the 18 units toward the join point (17, 0, 20)
+    f.setEnabled(false);
+    f.transform().setPosition({0, 0, 0});
+    f.setEnabled(true);
+    ticks(1);  // resumes toward the same join point, not a new one
+    expectNear(where(f), glm::normalize(glm::vec3(17, 0, 20)) * 0.2f);
+    callOperation(f, "Restart");
+    f.transform().setPosition({20, 0, 18});
+    ticks(1);
+    EXPECT_EQ(f.currentWaypoint(), 0);
+}
+
+TEST_F(PathFollowerTest, ARouteNamedInsteadOfReferencedIsFoundInTheScene) {
+    PathFollower& f = vehicleOnRoute({{0, 0, 10}}, 10);
+    f.route = none;
+    f.routeName = "ExitRoute";
+    f.setEnabled(true);
+    ticks(55);
+    EXPECT_TRUE(f.reachedEnd());
+    expectNear(where(f), {0, 0, 10});
+    EXPECT_EQ(f.route.get(), route);
+    const TypeInfo* t = registry().find("PathFollower");
+    Needs n;
+    for (auto& check : t->needs) check(f, n);
+    EXPECT_TRUE(n.issues.empty());
+}
+
+TEST_F(PathFollowerTest, ARouteNameThatFindsNothingIsReportedAsAnEmptyRoute) {
+    PathFollower& f = vehicleOnRoute({{0, 0, 10}}, 10);
+    f.route = none;
+    f.routeName = "NoSuchRoad";
+    f.setEnabled(true);
+    ticks(5);
+    expectNear(where(f), {0, 0, 0});
+    ASSERT_EQ(world.caughtErrors().size(), 1u);
+    EXPECT_EQ(world.caughtErrors()[0].code, errc::kMissingEntry);
+}
+
 }  // namespace
 }  // namespace furrow

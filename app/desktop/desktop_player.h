@@ -1,0 +1,75 @@
+#pragma once
+// DesktopPlayer: the game in a desktop window. Each frame it turns the window's events into the
+// World's input (the mouse as one touch, real fingers, keys by name, a gamepad's sticks as the
+// "Horizontal" and "Vertical" axes), steps the World, draws the cameras, the minimap, the UI and
+// the ad service's banners and cards, and shows the frame. It follows the game's screen
+// orientation: portrait turns the window to 9:16, landscape turns it back. Escape works as a
+// phone's back key (app/desktop/back_key.h); F12 saves a screenshot. Sound plays through the
+// audio module's device.
+
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "engine/render/gl/image.h"
+
+namespace furrow {
+
+class World;
+class GlRenderer;
+class DesktopWindow;
+
+struct DesktopDef {
+    int width = 1280;  // the window in landscape, pixels
+    int height = 720;
+    bool fullscreen = false;
+    bool gles = false;  // an OpenGL ES 3.0 context
+    bool vsync = true;
+    bool openAudio = true;            // play sound through the audio device
+    bool launchUrls = true;           // hand the game's URLs to the desktop's browser
+    std::string screenshotDir = ".";  // where F12 saves
+    std::string title = "Furrow";
+};
+
+class DesktopPlayer {
+public:
+    // Opens the window for `world` (which must outlive the player) and sets the World's screen to
+    // the window's size. Null with *error saying why no window or renderer could be made.
+    static std::unique_ptr<DesktopPlayer> open(World& world, const DesktopDef& def,
+                                               std::string* error);
+    ~DesktopPlayer();
+    DesktopPlayer(const DesktopPlayer&) = delete;
+    DesktopPlayer& operator=(const DesktopPlayer&) = delete;
+
+    // One frame of dt seconds: events into input, World::step(dt), drawing, showing. False once
+    // the window was closed or the game asked to quit.
+    bool frame(double dt);
+    // Frames at the display's rate (vsync, else a timer) until the window closes or the game
+    // quits.
+    void run();
+
+    // The latest frame as the player sees it.
+    RgbaImage capture();
+    // Writes the latest frame as a PNG; false with *error naming the file and the fault.
+    bool saveScreenshot(const std::string& path, std::string* error);
+    // The window coordinates (origin top-left, as mouse events carry them) that touch a screen
+    // point (pixels, origin bottom-left).
+    glm::vec2 windowPointOf(glm::vec2 screenPoint) const;
+    // The screen point (pixels, origin bottom-left) under window coordinates.
+    glm::vec2 screenPointOf(glm::vec2 windowPoint) const;
+
+    GlRenderer& renderer();
+    DesktopWindow& window();
+    // Seconds the latest frame spent: stepping the World, and drawing (both on the CPU, drawing
+    // includes waiting for the GL driver to finish).
+    double lastStepSeconds() const;
+    double lastDrawSeconds() const;
+
+private:
+    struct Impl;
+    explicit DesktopPlayer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace furrow

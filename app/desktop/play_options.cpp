@@ -1,0 +1,106 @@
+// Reading `furrow play`'s command line.
+#include "app/desktop/play_options.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "services/ads/ad_service.h"
+
+namespace furrow {
+
+const char* playUsage() {
+    return "usage: furrow play [--size WxH] [--fullscreen] [--screenshot FILE [--after SECONDS]]\n"
+           "                   [--scene NAME] [--portrait] [--ads reward|fail|none[:DELAY]]\n"
+           "                   [--data-dir DIR] [--assets DIR] [--gles]\n"
+           "       furrow play --headless [--data-dir DIR] [--assets DIR] [--seconds S]\n";
+}
+
+namespace {
+
+// A whole number of 1 to 5 digits starting at text[at]; `at` moves past it.
+bool digits(const std::string& text, std::size_t& at, int& out) {
+    std::size_t start = at;
+    out = 0;
+    while (at < text.size() && at - start < 6 && text[at] >= '0' && text[at] <= '9')
+        out = out * 10 + (text[at++] - '0');
+    return at > start && at - start <= 5;
+}
+
+bool parseSize(const std::string& text, int& w, int& h) {
+    std::size_t at = 0;
+    if (!digits(text, at, w) || at >= text.size() || (text[at] != 'x' && text[at] != 'X'))
+        return false;
+    ++at;
+    if (!digits(text, at, h) || at != text.size()) return false;
+    return w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
+}
+
+bool parseSeconds(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(out) && out >= 0.0 && out <= 86400.0;
+}
+
+}  // namespace
+
+PlayOptionsParse parsePlayOptions(const std::vector<std::string>& args) {
+    PlayOptions o;
+    for (const std::string& a : args)
+        if (a == "--headless") o.headless = true;
+    if (o.headless) {
+        for (const std::string& a : args)
+            if (a != "--headless") o.headlessArgs.push_back(a);
+        return {o, ""};
+    }
+    auto fail = [](std::string why) { return PlayOptionsParse{std::nullopt, std::move(why)}; };
+    bool afterGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        bool hasValue = i + 1 < args.size();
+        auto needs = [&](const char* what) { return fail(a + " needs " + what); };
+        if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--portrait") {
+            o.portrait = true;
+        } else if (a == "--gles") {
+            o.gles = true;
+        } else if (a == "--size") {
+            if (!hasValue) return needs("a size such as 1280x720");
+            if (!parseSize(args[++i], o.width, o.height))
+                return fail("--size takes WIDTHxHEIGHT in pixels (64 to 16384 each), got \"" +
+                            args[i] + "\"");
+            o.sizeGiven = true;
+        } else if (a == "--screenshot") {
+            if (!hasValue) return needs("a PNG file to write");
+            o.screenshot = args[++i];
+        } else if (a == "--after") {
+            if (!hasValue) return needs("a number of seconds");
+            if (!parseSeconds(args[++i], o.afterSeconds))
+                return fail("--after takes seconds of game time (0 to 86400), got \"" + args[i] +
+                            "\"");
+            afterGiven = true;
+        } else if (a == "--scene") {
+            if (!hasValue) return needs("a scene name");
+            o.scene = args[++i];
+        } else if (a == "--ads") {
+            if (!hasValue) return needs("a policy: reward, fail or none");
+            o.ads = args[++i];
+            AdPolicyParse policy = parseAdPolicy(o.ads);
+            if (!policy.policy) return fail(policy.message);
+        } else if (a == "--data-dir") {
+            if (!hasValue) return needs("a folder");
+            o.dataDir = args[++i];
+        } else if (a == "--assets") {
+            if (!hasValue) return needs("a folder");
+            o.assetsDir = args[++i];
+        } else if (a == "--seconds") {
+            return fail("--seconds is for the headless runner: furrow play --headless --seconds S");
+        } else {
+            return fail("unexpected argument \"" + a + "\"");
+        }
+    }
+    if (afterGiven && o.screenshot.empty()) return fail("--after goes with --screenshot FILE");
+    return {o, ""};
+}
+
+}  // namespace furrow

@@ -1,0 +1,70 @@
+#pragma once
+// DesktopWindow: the SDL2 window and its OpenGL context (3.3 core, or ES 3.0 on request), with
+// vsync when the display offers it. SDL types stay in sdl_window.cpp.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+namespace furrow {
+
+struct WindowDef {
+    int width = 1280;  // pixels
+    int height = 720;
+    bool fullscreen = false;  // the desktop's own size
+    bool gles = false;        // an OpenGL ES 3.0 context
+    bool vsync = true;
+    std::string title = "Furrow";
+};
+
+// Why no window can open in this session (one line), or nothing when one can. An explicit
+// SDL_VIDEODRIVER (offscreen in tests) counts as a display.
+std::optional<std::string> missingDisplay();
+
+// Lets SDL draw without a display (its offscreen driver: EGL on Mesa, no X needed). For runs that
+// only write screenshots.
+void useOffscreenVideo();
+
+class DesktopWindow {
+public:
+    // Opens the window and makes its context current. Null with *error saying why.
+    static std::unique_ptr<DesktopWindow> open(const WindowDef& def, std::string* error);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // The GL loader of the context (SDL_GL_GetProcAddress).
+    static void* glProc(const char* name);
+    bool gles() const { return gles_; }
+
+    // Size in window coordinates (mouse positions) and in framebuffer pixels.
+    glm::ivec2 size() const;
+    glm::ivec2 drawableSize() const;
+    // Resizes, scaled down to fit the display when a real one is smaller.
+    void resize(int width, int height);
+    bool fullscreen() const { return fullscreen_; }
+    // The SDL id of the window (events carry it).
+    unsigned id() const;
+    // "x11", "wayland", "offscreen", ...
+    std::string videoDriver() const;
+    // Whether a person can see it (not the offscreen or dummy driver).
+    bool onRealDisplay() const;
+    // Whether swapping waits for the display (vsync on).
+    bool vsync() const { return vsync_; }
+    // The display's refresh rate, 60 when unknown.
+    int refreshRate() const;
+    void swap();
+    void setTitle(const std::string& title);
+
+private:
+    DesktopWindow() = default;
+    struct Sdl;
+    std::unique_ptr<Sdl> sdl_;
+    bool gles_ = false;
+    bool vsync_ = false;
+    bool fullscreen_ = false;
+};
+
+}  // namespace furrow

@@ -1,0 +1,86 @@
+#pragma once
+// GlRenderer: draws a World into an OpenGL 3.3 core (or OpenGL ES 3.0) context. First what every
+// camera sees, in depth order inside its viewport rectangle (lit, coloured and textured meshes,
+// the sky, particles), then the UI canvases and the GUI pass's labels, then whatever a runner
+// paints over them (ad cards, the minimap's markers). The frame is drawn off screen at the game's
+// screen size; present() shows it in the window scaled to fit and readFrame() gives its pixels.
+// No GL type appears here: the window hands over its function loader.
+
+#include <memory>
+#include <string>
+
+#include "engine/render/gl/image.h"
+#include "engine/ui/rect_transform.h"
+
+namespace furrow {
+
+class World;
+class Painter2D;
+
+struct GlRendererDef {
+    void* (*loader)(const char* name) = nullptr;  // the context's loader (SDL_GL_GetProcAddress)
+    bool gles = false;  // an OpenGL ES 3.0 context: the shaders get the ES version line
+};
+
+// What the latest frame cost.
+struct RenderStats {
+    int views = 0;  // cameras drawn
+    int drawCalls = 0;
+    long triangles = 0;
+    int glErrors = 0;  // errors the driver reported while drawing the frame (0 when all is well)
+};
+
+class GlRenderer {
+public:
+    // A renderer for the context current on this thread: loads GL and builds the programs. Null
+    // with *error naming the missing GL function or the shader that failed, and why.
+    static std::unique_ptr<GlRenderer> create(const GlRendererDef& def, std::string* error);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Starts a frame of width x height pixels, cleared to black. False (nothing is drawn this
+    // frame) when the driver refuses a frame of that size; *error says why.
+    bool beginFrame(int width, int height, std::string* error = nullptr);
+    // Draws what the World's cameras see; call after World::step.
+    void drawScene(World& world);
+    // Draws the World's canvases, back to front, then the GUI pass's labels.
+    void drawUi(World& world);
+    // The 2D painter over the frame (pixels, origin bottom-left); what it holds is drawn by
+    // endFrame().
+    Painter2D& painter();
+    // Draws what the painter holds; the frame is then complete.
+    void endFrame();
+
+    // Copies the frame to the window's own framebuffer (windowWidth x windowHeight pixels),
+    // scaled to fit with black bars. Returns the part of the window the frame covers (pixels,
+    // origin bottom-left).
+    Rect present(int windowWidth, int windowHeight);
+    // The frame's pixels as the player sees them (opaque, top row first).
+    RgbaImage readFrame();
+
+    // Builds every shader variant now, not on first use: a check that the driver takes them
+    // all. False with *error naming the one that failed.
+    bool buildAllShaders(std::string* error);
+    // Waits until the driver has drawn everything asked of it (for timing a frame).
+    void finish();
+
+    // Forgets the GPU copies of a World's meshes and images (call when that World ends).
+    void forgetWorldResources();
+    // The driver's renderer and version strings ("llvmpipe (LLVM 15.0.6, 256 bits), 4.5 ...").
+    const std::string& driverName() const { return driver_; }
+    bool gles() const { return gles_; }
+    const RenderStats& stats() const { return stats_; }
+    int frameWidth() const;
+    int frameHeight() const;
+
+private:
+    struct State;
+    GlRenderer();
+    std::unique_ptr<State> state_;
+    std::string driver_;
+    bool gles_ = false;
+    RenderStats stats_;
+};
+
+}  // namespace furrow

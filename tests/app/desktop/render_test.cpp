@@ -1,0 +1,442 @@
+// The renderer as the player sees it: lighting, sky, texture offsets, per-layer culling, several
+// cameras, the UI's widgets and text, and the same pictures under an OpenGL ES 3.0 context.
+#include "app/desktop/minimap_overlay.h"
+#include "engine/render/gl/glyph_atlas.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_errors.h"
+#include "engine/ui/font.h"
+#include "engine/ui/gui.h"
+#include "services/minimap/minimap.h"
+#include "tests/app/desktop/desktop_fixture.h"
+
+namespace furrow::test {
+namespace {
+
+const glm::vec4 kRed{0.85f, 0.2f, 0.15f, 1.0f};
+
+class RenderTest : public DesktopTest {
+protected:
+    // A red cube on a grey ground under a sun, seen from the front and above.
+    void litCubeScene(const std::string& sky, float intensity) {
+        material("materials/red.json", "\"color\": [0.85, 0.2, 0.15, 1]");
+        material("materials/ground.json", "\"color\": [0.55, 0.55, 0.5, 1]");
+        material("materials/day.json",
+                 "\"shader\": \"sky\", \"color\": [0.30, 0.53, 0.90, 1], "
+                 "\"horizonColor\": [0.80, 0.89, 0.98, 1]");
+        material("materials/night.json",
+                 "\"shader\": \"sky\", \"color\": [0.02, 0.03, 0.09, 1], "
+                 "\"horizonColor\": [0.10, 0.13, 0.24, 1]");
+        settings(sky);
+        sunLight = &sun({50.0f, 30.0f, 0.0f}, intensity);
+        camera("Main Camera", {2.5f, 3.0f, -5.0f}, {25.0f, -25.0f, 0.0f});
+        cube = &mesh("Cube", "cube", {0.0f, 0.5f, 0.0f}, "materials/red.json");
+        cube->transform().setEulerAngles({0.0f, 30.0f, 0.0f});
+        mesh("Ground", "plane", {0.0f, 0.0f, 0.0f}, "materials/ground.json");
+    }
+
+    // The mean colour of the cube's sunlit front face.
+    glm::vec3 cubeColour(const RgbaImage& img) { return mean(img, {212, 120, 14, 25}); }
+
+    Light* sunLight = nullptr;
+    MeshRenderer* cube = nullptr;
+};
+
+TEST_F(RenderTest, LitCubeMatchesItsReferenceByDayAndByNight) {
+    litCubeScene("materials/day.json", 1.2f);
+    open();
+    EXPECT_TRUE(matchesReference(frames(), "lit_cube_day"));
+    RenderSettings::require(world).skybox = MaterialRef{"materials/night.json"};
+    sunLight->intensity = 0.5f;
+    EXPECT_TRUE(matchesReference(frames(), "lit_cube_night"));
+}
+
+TEST_F(RenderTest, TheSunsIntensityLightsTheSurfaces) {
+    litCubeScene("materials/day.json", 0.4f);
+    open();
+    glm::vec3 dim = cubeColour(frames());
+    sunLight->intensity = 1.5f;
+    glm::vec3 bright = cubeColour(frames());
+    EXPECT_GT(brightness(bright), brightness(dim) + 0.1f);
+    // Still the cube's red, only brighter.
+    EXPECT_GT(bright.x, bright.y * 2.0f);
+}
+
+TEST_F(RenderTest, DayAndNightSkiesLookApart) {
+    litCubeScene("materials/day.json", 1.0f);
+    open();
+    Rect top{0.0f, 250.0f, 480.0f, 20.0f};
+    glm::vec3 day = mean(frames(), top);
+    RenderSettings::require(world).skybox = MaterialRef{"materials/night.json"};
+    glm::vec3 night = mean(frames(), top);
+    EXPECT_GT(brightness(day), 0.45f);
+    EXPECT_GT(day.z, day.x);  // blue
+    EXPECT_LT(brightness(night), 0.15f);
+}
+
+TEST_F(RenderTest, MaterialTextureOffsetScrollsTheTexture) {
+    writeChecker("textures/checker.png", 4, {250, 250, 250, 255}, {20, 60, 160, 255});
+    material("materials/water.json",
+             "\"shader\": \"unlit\", \"texture\": \"textures/checker.png\", "
+             "\"textureOffset\": [0, 0]");
+    camera("Main Camera", {0.0f, 0.0f, -0.7f}, {0.0f, 0.0f, 0.0f}).clearFlags = "color";
+    MeshRenderer& quad = mesh("Water", "quad", {0.0f, 0.0f, 0.0f}, "materials/water.json");
+    open();
+    RgbaImage still = frames();
+    Material* water = world.service<RenderAssets>().material("materials/water.json");
+    ASSERT_NE(water, nullptr);
+    water->textureOffset = {0.125f, 0.0f};  // half a checker square
+    RgbaImage moved = frames();
+    water->textureOffset = {1.0f, 0.0f};  // a whole repeat: as it started
+    RgbaImage wrapped = frames();
+    EXPECT_GT(compareImages(still, moved).differentFraction, 0.25);
+    EXPECT_LT(compareImages(still, wrapped).differentFraction, 0.01);
+    // A renderer's own copy scrolls only that renderer; the shared material is untouched.
+    quad.material(0).textureOffset = {0.125f, 0.0f};
+    water->textureOffset = {0.0f, 0.0f};
+    EXPECT_LT(compareImages(moved, frames()).differentFraction, 0.01);
+}
+
+TEST_F(RenderTest, LayerCullingDistancesHideFarObjectsOfThatLayerOnly) {
+    material("materials/red.json", "\"shader\": \"unlit\", \"color\": [0.85, 0.2, 0.15, 1]");
+    material("materials/blue.json", "\"shader\": \"unlit\", \"color\": [0.1, 0.3, 0.9, 1]");
+    Camera& cam = camera("Main Camera", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    cam.clearFlags = "color";
+    cam.backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    MeshRenderer& far13 = mesh("Far13", "cube", {-3.0f, 0.0f, 30.0f}, "materials/red.json", 13);
+    far13.transform().setLocalScale(glm::vec3(4.0f));
+    MeshRenderer& far0 = mesh("Far0", "cube", {3.0f, 0.0f, 30.0f}, "materials/blue.json", 0);
+    far0.transform().setLocalScale(glm::vec3(4.0f));
+    std::vector<float> table(32, 0.0f);
+    table[13] = 20.0f;
+    cam.setLayerCullDistances(table);
+    open();
+    RgbaImage near = frames();
+    EXPECT_EQ(find(near, {0.85f, 0.2f, 0.15f}).count, 0) << "layer 13 beyond its 20 units";
+    EXPECT_GT(find(near, {0.1f, 0.3f, 0.9f}).count, 100) << "layer 0 keeps the far plane";
+    table[13] = 40.0f;
+    cam.setLayerCullDistances(table);
+    EXPECT_GT(find(frames(), {0.85f, 0.2f, 0.15f}).count, 100);
+}
+
+TEST_F(RenderTest, ASecondCameraDrawsIntoItsOverlayRectangle) {
+    litCubeScene("materials/day.json", 1.0f);
+    Camera& map = camera("Minimap Camera", {0.0f, 20.0f, 0.0f}, {90.0f, 0.0f, 0.0f}, "Untagged");
+    map.rect = {0.7f, 0.6f, 0.28f, 0.35f};
+    map.depth = 1.0f;
+    map.clearFlags = "color";
+    map.backgroundColor = {0.1f, 0.4f, 0.1f, 1.0f};
+    map.orthographic = true;
+    map.orthographicSize = 4.0f;
+    open();
+    RgbaImage img = frames();
+    EXPECT_TRUE(matchesReference(img, "two_cameras"));
+    // Inside the rectangle: the map's ground seen from above; the cube in its middle is red.
+    glm::vec3 mapCentre = at(img, {480 * 0.84f, 270 * 0.775f});
+    EXPECT_GT(mapCentre.x, mapCentre.y * 1.5f);
+    // Its corner shows the map's own clear colour, not the day sky behind it.
+    glm::vec3 corner = at(img, {480 * 0.7f + 3, 270 * 0.95f - 3});
+    EXPECT_LT(glm::length(corner - glm::vec3(0.1f, 0.4f, 0.1f)), 0.05f);
+}
+
+TEST_F(RenderTest, APointLightBrightensWhatIsNearItAndFogVeilsWhatIsFar) {
+    material("materials/white.json", "\"color\": [0.9, 0.9, 0.9, 1]");
+    SceneObject& env = world.createObject("Environment");
+    RenderSettings& rs = env.addComponent<RenderSettings>();
+    rs.ambientColor = {0.05f, 0.05f, 0.05f, 1.0f};
+    world.wake(env);
+    Camera& cam = camera("Main Camera", {0.0f, 6.0f, -6.0f}, {45.0f, 0.0f, 0.0f});
+    cam.clearFlags = "color";
+    cam.backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    MeshRenderer& ground = mesh("Ground", "plane", {0.0f, 0.0f, 0.0f}, "materials/white.json");
+    ground.transform().setLocalScale({3.0f, 1.0f, 3.0f});
+    SceneObject& bulb = world.createObject("Bulb");
+    bulb.transform().setPosition({-4.0f, 1.0f, 0.0f});
+    Light& point = bulb.addComponent<Light>();
+    point.lightType = "point";
+    point.range = 5.0f;
+    point.intensity = 2.0f;
+    world.wake(bulb);
+    open();
+    RgbaImage lit = frames();
+    glm::vec2 under = glm::vec2(cam.worldToScreenPoint({-4.0f, 0.0f, 0.0f}));
+    glm::vec2 away = glm::vec2(cam.worldToScreenPoint({4.0f, 0.0f, 0.0f}));
+    EXPECT_GT(brightness(at(lit, under)), 0.5f);
+    EXPECT_LT(brightness(at(lit, away)), 0.1f);  // beyond its range: ambient only
+
+    rs.fog = true;
+    rs.fogColor = {0.2f, 0.9f, 0.3f, 1.0f};
+    rs.fogStartDistance = 2.0f;
+    rs.fogEndDistance = 9.0f;
+    RgbaImage fogged = frames();
+    glm::vec2 farPoint = glm::vec2(cam.worldToScreenPoint({0.0f, 0.0f, 12.0f}));
+    EXPECT_LT(glm::length(at(fogged, farPoint) - glm::vec3(0.2f, 0.9f, 0.3f)), 0.1f);
+}
+
+TEST_F(RenderTest, ParticlesShowAsSoftDotsWhereTheyAre) {
+    Camera& cam = camera("Main Camera", {0.0f, 0.0f, -6.0f}, {0.0f, 0.0f, 0.0f});
+    cam.clearFlags = "color";
+    cam.backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    SceneObject& o = world.createObject("Stars");
+    o.transform().setPosition({1.5f, 0.0f, 0.0f});  // right of the middle
+    ParticleSystem& p = o.addComponent<ParticleSystem>();
+    p.looping = false;
+    p.emissionRate = 0.0f;
+    p.burstCount = 40;
+    p.startSpeed = 0.0f;
+    p.radius = 0.6f;
+    p.startLifetime = 10.0f;
+    p.startSize = p.endSize = 0.3f;
+    p.startColor = p.endColor = {1.0f, 0.0f, 1.0f, 1.0f};
+    world.wake(o);
+    open();
+    Found dots = find(frames(3), {1.0f, 0.0f, 1.0f}, 0.1f);
+    EXPECT_GT(dots.count, 200);
+    // 1.5 units right at 6 units is 58 pixels right; the dots start within 0.6 units (23 pixels).
+    EXPECT_NEAR(dots.centre.x, 298.0f, 23.0f);
+    EXPECT_NEAR(dots.centre.y, 135.0f, 23.0f);
+    // Soft edges: blended into the black, never a hard square.
+    EXPECT_GT(find(player->capture(), {0.5f, 0.0f, 0.5f}, 0.3f).count, 20);
+}
+
+TEST_F(RenderTest, MinimapMarkersSitWhereTheOverlayPutsThem) {
+    camera("Main Camera", {0.0f, 0.0f, -6.0f}, {0.0f, 0.0f, 0.0f}).clearFlags = "color";
+    SceneObject& map = world.createObject("Minimap");
+    MinimapRenderer& minimap = map.addComponent<MinimapRenderer>();
+    minimap.viewRadius = 10.0f;
+    auto marker = [&](const char* name, glm::vec3 at, glm::vec4 color, bool highlighted) {
+        SceneObject& o = world.createObject(name);
+        o.transform().setPosition(at);
+        MinimapMarker& m = o.addComponent<MinimapMarker>();
+        m.color = color;
+        m.highlighted = highlighted;
+        world.wake(o);
+    };
+    marker("Trailer", {5.0f, 0.0f, 0.0f}, {1.0f, 0.1f, 0.1f, 1.0f}, false);  // half way right
+    marker("Unload", {0.0f, 0.0f, 40.0f}, {0.1f, 0.2f, 1.0f, 1.0f}, true);   // pinned to the top
+    marker("Far", {-40.0f, 0.0f, 0.0f}, {0.1f, 1.0f, 0.1f, 1.0f}, false);    // out of range
+    world.wake(map);
+    open();
+    RgbaImage img = frames(2);
+    MinimapPlace place = minimapPlace(minimap, {480, 270});
+    ASSERT_FALSE(place.hasCamera);
+    glm::vec2 centre = place.rect.center();
+    float radius = 0.5f * place.rect.width;
+    EXPECT_LT(
+        glm::length(at(img, centre + glm::vec2(0.5f * radius, 0.0f)) - glm::vec3(1.0f, 0.1f, 0.1f)),
+        0.1f);
+    EXPECT_LT(
+        glm::length(at(img, centre + glm::vec2(0.0f, radius - 1.0f)) - glm::vec3(0.1f, 0.2f, 1.0f)),
+        0.15f);
+    EXPECT_EQ(find(img, {0.1f, 1.0f, 0.1f}, 0.1f).count, 0);
+    // With a camera of its own, the overlay is that camera's viewport.
+    Camera& own = map.addComponent<Camera>();
+    own.rect = {0.05f, 0.05f, 0.3f, 0.4f};
+    world.wake(map);
+    MinimapPlace onCamera = minimapPlace(minimap, {480, 270});
+    EXPECT_TRUE(onCamera.hasCamera);
+    EXPECT_NEAR(onCamera.rect.x, 24.0f, 1.0f);
+    EXPECT_NEAR(onCamera.rect.width, 144.0f, 1.0f);
+}
+
+class ContextTest : public RenderTest, public ::testing::WithParamInterface<bool> {};
+
+// Every shader variant compiles under both version lines, and OpenGL ES 3.0 draws what the
+// desktop context draws.
+TEST_P(ContextTest, EveryShaderBuildsAndTheSceneDrawsAlike) {
+    litCubeScene("materials/day.json", 1.2f);
+    open(480, 270, GetParam());
+    ASSERT_EQ(player->renderer().gles(), GetParam());
+    std::string error;
+    EXPECT_TRUE(player->renderer().buildAllShaders(&error)) << error;
+    EXPECT_TRUE(matchesReference(frames(), "lit_cube_day"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, ContextTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OpenGlEs3" : "OpenGl33"; });
+
+// ---- glyphs ----
+
+TEST(GlyphAtlasTest, AGlyphsBoxMapsOntoItsInkAndTrimmingStartsAfresh) {
+    std::string error;
+    std::shared_ptr<Font> font = Font::load(defaultFontPath(), &error);
+    ASSERT_TRUE(font) << error;
+    int block = font->glyphIndex(U'\u2588');  // a full block: ink fills its whole box
+    ASSERT_GT(block, 0);
+    gl::GlyphAtlas atlas;
+    const gl::AtlasGlyph* g = atlas.glyph(font->path(), 40, block);
+    ASSERT_TRUE(g && !g->empty);
+    const auto& page = atlas.pagePixels(g->page);
+    auto texel = [&](glm::vec2 uv) {
+        glm::vec2 t = g->origin + uv * g->extent;
+        return page[static_cast<std::size_t>(t.y) * gl::GlyphAtlas::kPageSize +
+                    static_cast<std::size_t>(t.x)];
+    };
+    for (glm::vec2 uv : {glm::vec2(0.1f, 0.1f), glm::vec2(0.9f, 0.1f), glm::vec2(0.5f, 0.5f),
+                         glm::vec2(0.1f, 0.9f), glm::vec2(0.9f, 0.9f)})
+        EXPECT_GT(texel(uv), 200) << uv.x << ", " << uv.y;
+    // Outside the box is the padding.
+    EXPECT_EQ(texel({1.15f, 0.5f}), 0);
+    EXPECT_EQ(texel({0.5f, -0.15f}), 0);
+    EXPECT_EQ(atlas.glyph(font->path(), 40, block), g);  // rasterised once
+
+    for (int pixels = 20; atlas.pageCount() < 3; pixels += 8)
+        for (char32_t c = U'A'; c <= U'z'; ++c)
+            atlas.glyph(font->path(), pixels, font->glyphIndex(c));
+    atlas.trim(2);
+    EXPECT_EQ(atlas.pageCount(), 0);
+    const gl::AtlasGlyph* again = atlas.glyph(font->path(), 40, block);
+    ASSERT_TRUE(again && !again->empty);
+    EXPECT_EQ(atlas.pageCount(), 1);
+}
+
+// ---- the UI over the scene ----
+
+class UiRenderTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        Camera& cam = camera("Main Camera", {0, 0, -5}, {0, 0, 0});
+        cam.clearFlags = "color";
+        cam.backgroundColor = {0.15f, 0.17f, 0.2f, 1.0f};
+        root = &canvas();
+        image(*root, "Panel", {0, 0}, {440, 230}, {0.93f, 0.9f, 0.82f, 1.0f});
+        play = &button(*root, "Play", {-120, 60}, {160, 56}, {0.25f, 0.65f, 0.3f, 1.0f});
+        label(play->object(), "Label", {0, 0}, {160, 56}, "PLAY", 26, {1, 1, 1, 1});
+        locked = &button(*root, "Locked", {-120, -10}, {160, 56}, {0.25f, 0.65f, 0.3f, 1.0f});
+        locked->interactable = false;
+        label(locked->object(), "Label", {0, 0}, {160, 56}, "LOCKED", 22, {1, 1, 1, 1});
+        caption = &label(*root, "Caption", {90, 70}, {220, 50}, "Level No: 7", 28,
+                         {0.8f, 0.2f, 0.7f, 1.0f});
+        SceneObject& track = element(*root, "Volume", {90, -10}, {200, 16});
+        track.addComponent<Image>().color = {0.4f, 0.4f, 0.45f, 1.0f};
+        SceneObject& fill = element(track, "Fill", {0, 0}, {0, 0});
+        fill.addComponent<Image>().color = {0.9f, 0.6f, 0.1f, 1.0f};
+        SceneObject& handle = element(track, "Handle", {0, 0}, {28, 28});
+        handle.addComponent<Image>().color = {0.55f, 0.8f, 1.0f, 1.0f};
+        volume = &track.addComponent<Slider>();
+        volume->fillRect = fill.getComponent<RectTransform>();
+        volume->handleRect = handle.getComponent<RectTransform>();
+        volume->targetGraphic = handle.getComponent<Image>();
+        volume->setValue(0.7f);
+        label(*root, "Note", {0, -80}, {420, 30}, "Coins: 1250", 20, {0.2f, 0.2f, 0.2f, 1});
+        world.wake(*root);
+    }
+
+    SceneObject* root = nullptr;
+    Button* play = nullptr;
+    Button* locked = nullptr;
+    Text* caption = nullptr;
+    Slider* volume = nullptr;
+};
+
+TEST_F(UiRenderTest, WidgetsAndLabelsMatchTheirReference) {
+    caption->object().addComponent<TestArc>();
+    world.wake(caption->object());
+    open();
+    EXPECT_TRUE(matchesReference(frames(2), "ui_widgets"));
+}
+
+TEST_F(UiRenderTest, AnUnusableButtonIsGreyAndAUsableOneIsGreen) {
+    open();
+    RgbaImage img = frames();
+    Rect playRect = play->getComponent<RectTransform>()->screenRect();
+    Rect lockedRect = locked->getComponent<RectTransform>()->screenRect();
+    // Sample the upper body of each face, away from the label.
+    auto face = [&](const Rect& r) {
+        return mean(img, {r.x + 8, r.y + r.height * 0.15f, 20, r.height * 0.2f});
+    };
+    EXPECT_GT(saturation(face(playRect)), 0.25f);
+    EXPECT_LT(saturation(face(lockedRect)), 0.12f);
+}
+
+TEST_F(UiRenderTest, APressedButtonSinksOntoItsShadow) {
+    open();
+    glm::vec3 green = rgb({64, 166, 77, 255});  // the face's colour in the lower half
+    Rect r = play->getComponent<RectTransform>()->screenRect();
+    auto faceBottom = [&](const RgbaImage& img) {
+        Found f = find(img, green, 0.08f);
+        return f.box.y;
+    };
+    float up = faceBottom(frames());
+    pushMouse(SDL_MOUSEBUTTONDOWN, r.center());
+    float down = faceBottom(frames());
+    EXPECT_TRUE(play->isPressed());
+    EXPECT_LT(down, up - 1.0f);
+    pushMouse(SDL_MOUSEBUTTONUP, r.center());
+    EXPECT_NEAR(faceBottom(frames(2)), up, 0.5f);
+}
+
+TEST_F(UiRenderTest, BentGlyphsSpreadTheCaptionOverMoreRows) {
+    open();
+    glm::vec3 magenta(0.8f, 0.2f, 0.7f);
+    Found straight = find(frames(), magenta, 0.12f);
+    caption->object().addComponent<TestArc>();
+    world.wake(caption->object());
+    Found bent = find(frames(), magenta, 0.12f);
+    ASSERT_GT(straight.count, 50);
+    ASSERT_GT(bent.count, 50);
+    EXPECT_GT(bent.box.height, straight.box.height + 6.0f);
+    // The same glyphs, the same ink.
+    EXPECT_NEAR(bent.count, straight.count, straight.count * 0.2);
+}
+
+TEST_F(UiRenderTest, TheSliderHandleSitsAtItsValue) {
+    open();
+    RgbaImage img = frames();
+    Rect track = volume->getComponent<RectTransform>()->screenRect();
+    const glm::vec3 blue(0.55f, 0.8f, 1.0f);
+    Found handle = find(img, blue, 0.02f);
+    ASSERT_GT(handle.count, 20);
+    EXPECT_NEAR(handle.centre.x, track.x + 0.7f * track.width, 3.0f);
+    volume->setValue(0.2f);
+    EXPECT_NEAR(find(frames(), blue, 0.02f).centre.x, track.x + 0.2f * track.width, 3.0f);
+}
+
+TEST_F(UiRenderTest, SpritesDrawTheirImageAndAMissingOneIsReportedOnce) {
+    writeChecker("sprites/check.png", 2, {230, 30, 30, 255}, {30, 30, 230, 255});
+    Image& shown = image(*root, "Flag", {150, -70}, {60, 60}, {1, 1, 1, 1});
+    shown.sprite = SpriteRef{"sprites/check.png"};
+    Image& missing = image(*root, "Lost", {-150, -70}, {60, 60}, {1.0f, 0.9f, 0.0f, 1.0f});
+    missing.sprite = SpriteRef{"sprites/none.png"};
+    world.wake(*root);
+    open();
+    RgbaImage img = frames(3);
+    Rect r = shown.getComponent<RectTransform>()->screenRect();
+    // The file's top-left square is red, so the picture's is: rows are not flipped.
+    EXPECT_GT(at(img, {r.x + 0.25f * r.width, r.y + 0.75f * r.height}).x, 0.8f);
+    EXPECT_GT(at(img, {r.x + 0.25f * r.width, r.y + 0.25f * r.height}).z, 0.8f);
+    EXPECT_GT(at(img, {r.x + 0.75f * r.width, r.y + 0.25f * r.height}).x, 0.8f);
+    Rect lost = missing.getComponent<RectTransform>()->screenRect();
+    EXPECT_LT(glm::length(at(img, lost.center()) - glm::vec3(1.0f, 0.9f, 0.0f)), 0.05f);
+    int reports = 0;
+    for (const CaughtError& e : world.caughtErrors())
+        if (e.code == render_errc::kMissingFile && e.message.find("none.png") != std::string::npos)
+            ++reports;
+    EXPECT_EQ(reports, 1);
+}
+
+TEST_F(UiRenderTest, GuiLabelsAreDrawnWhereTheirRectangleSays) {
+    class Overlay : public Behaviour {
+    public:
+        void onGui() override {
+            GuiStyle style;
+            style.fontSize = 20;
+            style.color = {1.0f, 0.0f, 1.0f, 1.0f};
+            Gui::label({10, 10, 120, 30}, "60 FPS", style);
+        }
+    };
+    SceneObject& o = world.createObject("Fps");
+    o.addComponent<Overlay>();
+    world.wake(o);
+    open();
+    Found ink = find(frames(2), {1.0f, 0.0f, 1.0f}, 0.2f);
+    ASSERT_GT(ink.count, 30);
+    // 10 pixels from the top-left corner, 30 high: rows 230..260 from the bottom.
+    EXPECT_GE(ink.box.x, 9.0f);
+    EXPECT_LE(ink.box.x + ink.box.width, 131.0f);
+    EXPECT_GE(ink.box.y, 229.0f);
+    EXPECT_LE(ink.box.y + ink.box.height, 261.0f);
+}
+
+}  // namespace
+}  // namespace furrow::test
