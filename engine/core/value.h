@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -76,5 +77,8 @@ struct Value {
     // Numbers compare by value (100 equals 100.0); everything else by kind and content.
     friend bool operator==(const Value& a, const Value& b);
 };
+
+// Text as a JSON string literal, quotes and escapes included.
+std::string jsonQuoted(std::string_view text);
 
 }  // namespace furrow
