@@ -19,6 +19,11 @@
 
 namespace furrow {
 
+// Types describe themselves to the registry through a static bind(TypeBuilder<T>&) (registry.h).
+template <class T>
+class TypeBuilder;
+
+
 class World;
 class SceneObject;
 class Transform;

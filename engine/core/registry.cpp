@@ -326,6 +326,14 @@ void Needs::set(const Handle<SceneObject>& ref, std::string_view field) {
     if (!ref) problem("scene.need-reference", field, "a reference", "none");
 }
 
+void requireSet(const Handle<SceneObject>& ref, std::string_view field, Needs& n) {
+    n.set(ref, field);
+}
+
+void requireSet(const std::string& text, std::string_view field, Needs& n) {
+    if (text.empty()) n.problem("scene.need-value", field, "a text", "\"\"");
+}
+
 void Needs::listLength(std::size_t actual, std::size_t minimum, std::string_view field) {
     if (actual < minimum)
         problem("scene.need-entries", field, "at least " + std::to_string(minimum) + " entries",

@@ -2,12 +2,10 @@
 // The registry of component, behaviour and record types: name, factory, fields with their kinds,
 // readable properties and bindable public operations (none or one argument: int, float, text,
 // bool). The scene loader, the validator, delayed calls, UI bindings and the scenario runner all
-// go through it. Registration is explicit: each module has a register...Types(Registry&) function.
-//
-//   reg.component<Splash>("Splash")
-//       .field("loadingTime", &Splash::loadingTime)
-//       .field("fillImage", &Splash::fillImage)
-//       .op("LoadGamePlayScene", &Splash::LoadGamePlayScene);
+// go through it. Each type describes itself in its own .cpp with a static bind(TypeBuilder<T>&)
+// (see FURROW_FIELDS at the end of this file); each folder lists its types once in its
+// register...Types(Registry&) function with FURROW_REGISTER. The list is explicit because the game
+// is a static library: self-registering statics would be dropped by the linker.
 
 #include <cmath>
 #include <functional>
@@ -49,6 +47,22 @@ struct FieldType {
     // "int", "list of Slider", "reference to Slider", "asset (audio)".
     std::string describe() const;
 };
+
+template <class T>
+class TypeBuilder;
+class Needs;
+
+// What "must be set" means per field kind; overloads for the kinds a scene wires.
+void requireSet(const Handle<SceneObject>& ref, std::string_view field, Needs& n);
+template <class T>
+void requireSet(const Handle<T>& ref, std::string_view field, Needs& n);
+void requireSet(const std::string& text, std::string_view field, Needs& n);
+template <class Tag>
+struct AssetRef;
+template <class Tag>
+void requireSet(const AssetRef<Tag>& asset, std::string_view field, Needs& n);
+template <class E>
+void requireSet(const std::vector<E>& list, std::string_view field, Needs& n);
 
 // Reference to a file under assets/ ("sounds/horn.wav"); the asset modules load it.
 template <class Tag>
@@ -231,6 +245,18 @@ public:
         return *this;
     }
 
+    // A field the scene must set: the validator reports it by name when a reference (object,
+    // component) is none, a list is empty or holds a none entry, or a text or asset path is empty.
+    // Usually written through FURROW_REQUIRED next to FURROW_FIELDS.
+    template <class C, class M>
+    TypeBuilder& required(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        info_.needs.push_back([member, name](const Component& c, Needs& n) {
+            requireSet(static_cast<const T&>(c).*member, name, n);
+        });
+        return *this;
+    }
+
     // Takes the fields, properties, operations and needs of an already registered base type.
     template <class B>
     TypeBuilder& base();
@@ -247,6 +273,21 @@ private:
 
 class Registry {
 public:
+    // Registers T under `name` and lets it describe itself: T::bind(TypeBuilder<T>&), written in
+    // T's own .cpp. Components and behaviours become components, other structs records. A folder
+    // lists its types once with FURROW_REGISTER(reg, A, B, ...).
+    template <class T>
+    void bind(std::string name) {
+        // A type with nothing to describe (no fields, no operations) needs no bind.
+        if constexpr (std::is_base_of_v<Component, T>) {
+            TypeBuilder<T> builder = component<T>(std::move(name));
+            if constexpr (requires { T::bind(builder); }) T::bind(builder);
+        } else {
+            TypeBuilder<T> builder = record<T>(std::move(name));
+            T::bind(builder);
+        }
+    }
+
     // Registers a component or behaviour type (re-registering a name replaces it).
     template <class T>
     TypeBuilder<T> component(std::string name) {
@@ -535,4 +576,62 @@ TypeBuilder<T>& TypeBuilder<T>::base() {
     return *this;
 }
 
+
+// ---- required fields ----
+
+template <class T>
+void requireSet(const Handle<T>& ref, std::string_view field, Needs& n) {
+    n.set(ref, field);
+}
+template <class Tag>
+void requireSet(const AssetRef<Tag>& asset, std::string_view field, Needs& n) {
+    if (asset.empty()) n.problem("scene.need-value", field, "an asset path", "none");
+}
+template <class E>
+void requireSet(const std::vector<E>& list, std::string_view field, Needs& n) {
+    if (list.empty()) return n.problem("scene.need-entries", field, "at least 1 entry", "0");
+    for (std::size_t i = 0; i < list.size(); ++i)
+        requireSet(list[i], std::string(field) + "[" + std::to_string(i) + "]", n);
+}
+
 }  // namespace furrow
+
+// ---- naming members once ----
+//
+// A type binds itself in its own .cpp, each member named once:
+//
+//   void Splash::bind(TypeBuilder<Splash>& type) {
+//       type FURROW_FIELDS(Splash, loadingTime, fillImage, timer)
+//            FURROW_OPS(Splash, LoadGamePlayScene)
+//            FURROW_REQUIRED(Splash, fillImage);
+//   }
+//
+// and the folder's registration function lists its types: FURROW_REGISTER(reg, Splash, Loading).
+// A member whose scene name differs from its C++ name keeps an explicit .field("name", &T::m).
+// Up to 256 names per list.
+
+#define FURROW_PARENS ()
+#define FURROW_EXPAND(...) FURROW_EXPAND4(FURROW_EXPAND4(FURROW_EXPAND4(FURROW_EXPAND4(__VA_ARGS__))))
+#define FURROW_EXPAND4(...) FURROW_EXPAND3(FURROW_EXPAND3(FURROW_EXPAND3(FURROW_EXPAND3(__VA_ARGS__))))
+#define FURROW_EXPAND3(...) FURROW_EXPAND2(FURROW_EXPAND2(FURROW_EXPAND2(FURROW_EXPAND2(__VA_ARGS__))))
+#define FURROW_EXPAND2(...) FURROW_EXPAND1(FURROW_EXPAND1(FURROW_EXPAND1(FURROW_EXPAND1(__VA_ARGS__))))
+#define FURROW_EXPAND1(...) __VA_ARGS__
+// FURROW_FOR_EACH(F, X, a, b) -> F(X, a) F(X, b)
+#define FURROW_FOR_EACH(F, X, ...) __VA_OPT__(FURROW_EXPAND(FURROW_FOR_EACH_STEP(F, X, __VA_ARGS__)))
+#define FURROW_FOR_EACH_STEP(F, X, a, ...) \
+    F(X, a) __VA_OPT__(FURROW_FOR_EACH_AGAIN FURROW_PARENS(F, X, __VA_ARGS__))
+#define FURROW_FOR_EACH_AGAIN() FURROW_FOR_EACH_STEP
+
+#define FURROW_FIELD_1(T, m) .field(#m, &T::m)
+#define FURROW_OP_1(T, m) .op(#m, &T::m)
+#define FURROW_REQUIRED_1(T, m) .required(#m, &T::m)
+#define FURROW_REGISTER_1(reg, T) (reg).bind<T>(#T);
+
+// .field("a", &T::a).field("b", &T::b) ...
+#define FURROW_FIELDS(T, ...) FURROW_FOR_EACH(FURROW_FIELD_1, T, __VA_ARGS__)
+// .op("A", &T::A) ... for operations, routines included.
+#define FURROW_OPS(T, ...) FURROW_FOR_EACH(FURROW_OP_1, T, __VA_ARGS__)
+// .required("a", &T::a) ...: fields the scene must set.
+#define FURROW_REQUIRED(T, ...) FURROW_FOR_EACH(FURROW_REQUIRED_1, T, __VA_ARGS__)
+// reg.bind<A>("A"); reg.bind<B>("B"); ...
+#define FURROW_REGISTER(reg, ...) FURROW_FOR_EACH(FURROW_REGISTER_1, reg, __VA_ARGS__)

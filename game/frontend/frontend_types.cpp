@@ -21,9 +21,6 @@
 
 namespace furrow {
 
-namespace {
-
-// A bar or volume slider must be set and span exactly [low, high].
 void sliderRange(const Handle<Slider>& slider, float low, float high, std::string_view field,
                  Needs& n) {
     n.set(slider, field);
@@ -34,15 +31,10 @@ void sliderRange(const Handle<Slider>& slider, float low, float high, std::strin
                     decimalText(s->minValue) + " to " + decimalText(s->maxValue));
 }
 
-void registerStartUp(Registry& reg) {
-    reg.component<Splash>("Splash")
-        .field("loadingTime", &Splash::loadingTime)
-        .field("fillImage", &Splash::fillImage)
-        .field("timer", &Splash::timer)
-        .op("LoadGamePlayScene", &Splash::LoadGamePlayScene)
-        .needs([](const Splash& s, Needs& n) { sliderRange(s.fillImage, 0, 100, "fillImage", n); });
+namespace {
 
-    reg.component<SceneLoad>("SceneLoad");
+void registerStartUp(Registry& reg) {
+    FURROW_REGISTER(reg, Splash, SceneLoad)
 
     reg.component<Loading>("Loading")
         .field("loadSlider", &Loading::loadSlider)

@@ -1,13 +1,21 @@
 // Splash: the start-up bar.
 #include "game/frontend/splash.h"
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/store/prefs.h"
 #include "engine/ui/slider.h"
+#include "game/frontend/frontend_types.h"
 #include "game/frontend/progress_bar.h"
 #include "game/state/saved_keys.h"
 
 namespace furrow {
+
+void Splash::bind(TypeBuilder<Splash>& type) {
+    type FURROW_FIELDS(Splash, loadingTime, fillImage, timer)
+         FURROW_OPS(Splash, LoadGamePlayScene)
+        .needs([](const Splash& s, Needs& n) { sliderRange(s.fillImage, 0, 100, "fillImage", n); });
+}
 
 void Splash::start() {
     prefs().setInt(keys::kCargoNext, 0);

@@ -25,6 +25,8 @@ public:
     Routine LoadGamePlayScene();
 
     bool wantsTicks() const override { return false; }
+
+    static void bind(TypeBuilder<Splash>& type);
 };
 
 }  // namespace furrow
