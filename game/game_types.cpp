@@ -1,6 +1,7 @@
 #include "game/game_types.h"
 
 #include "game/ads/promo_types.h"
+#include "game/driving/driving_types.h"
 #include "game/frontend/frontend_types.h"
 #include "game/jam/jam_types.h"
 #include "game/state/global_script.h"
@@ -12,6 +13,7 @@ void registerGameTypes(Registry& reg) {
     registerFrontendTypes(reg);
     registerPromoTypes(reg);
     registerJamTypes(reg);
+    registerDrivingTypes(reg);
 }
 
 }  // namespace furrow
