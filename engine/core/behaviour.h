@@ -19,15 +19,17 @@ class Random;
 
 class Behaviour : public Component {
 public:
-    // Starts a routine; it runs up to its first wait before this returns.
+    // Starts a routine; it runs up to its first wait (inside any sub-routine it awaits) before
+    // this returns.
     RoutineHandle startRoutine(Routine routine);
     // Stops one routine (a finished or foreign handle does nothing).
     void stopRoutine(RoutineHandle handle);
     void stopAllRoutines();
     bool isRoutineRunning(RoutineHandle handle) const;
 
-    // Calls the registered public method `method` of this behaviour after delaySeconds of game time.
-    // The name is checked now: an unknown name is reported (object and name) and nothing is queued.
+    // Calls the registered public method `method` of this behaviour after delaySeconds of game
+    // time. The name is checked now: an unknown name is reported (object and name) and nothing is
+    // queued.
     void invoke(std::string_view method, double delaySeconds);
     bool isInvoking(std::string_view method) const;
     void cancelInvoke();

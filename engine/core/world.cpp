@@ -77,9 +77,13 @@ World::~World() {
     if (g_current == this) g_current = g_live.empty() ? nullptr : g_live.back();
 }
 
-World* World::current() { return g_current; }
+World* World::current() {
+    return g_current;
+}
 
-std::uint64_t World::nextId() { return ++g_nextId; }
+std::uint64_t World::nextId() {
+    return ++g_nextId;
+}
 
 // ---- objects ----
 
@@ -319,7 +323,8 @@ SceneObject* World::find(std::string_view nameOrPath) const {
         if (!p.empty() && p.front() == '/') p.remove_prefix(1);
         auto slash = p.find('/');
         std::string_view rootName = p.substr(0, slash);
-        std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
+        std::string_view rest =
+            slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
         for (SceneObject* r : roots()) {
             if (r->destroyPending_ || r->name_ != rootName) continue;
             SceneObject* o = rest.empty() ? r : r->findChild(rest);
@@ -407,7 +412,8 @@ void World::runFixedTicks() {
         time_.deltaTime = time_.fixedDeltaTime;
         time_.fixedTime += time_.fixedDeltaTime;
         tickAll("physics tick", [](Component& c) { c.fixedUpdate(); });
-        for (WorldSystem* s : std::vector<WorldSystem*>(systems_)) s->fixedStep(time_.fixedDeltaTime);
+        for (WorldSystem* s : std::vector<WorldSystem*>(systems_))
+            s->fixedStep(time_.fixedDeltaTime);
         fixedAccumulator_ -= time_.fixedDeltaTime;
         ++ticks;
         time_.inFixedStep = false;
@@ -451,8 +457,12 @@ void World::setFocus(bool hasFocus) {
             guard("focus change", c, [&] { c->onFocus(hasFocus); });
 }
 
-void World::addSystem(WorldSystem* system) { systems_.push_back(system); }
-void World::removeSystem(WorldSystem* system) { std::erase(systems_, system); }
+void World::addSystem(WorldSystem* system) {
+    systems_.push_back(system);
+}
+void World::removeSystem(WorldSystem* system) {
+    std::erase(systems_, system);
+}
 
 namespace {
 template <class F>
@@ -497,8 +507,8 @@ void World::flushDestroyed() {
                          static_cast<Component*>(nullptr));
             tickingDirty_ = true;
             auto& list = c->object_->components_;
-            list.erase(std::find_if(list.begin(), list.end(),
-                                    [c](auto& p) { return p.get() == c; }));
+            list.erase(
+                std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }));
         }
         std::vector<std::uint64_t> objs;
         for (SceneObject* o : pendingDestroyObjects_) objs.push_back(o->id_);
@@ -604,8 +614,8 @@ void World::reportError(std::string code, std::string message) {
 RoutineHandle World::startRoutine(Behaviour& owner, Routine routine) {
     if (!routine.valid()) return {};
     if (!owner.object().activeInHierarchy()) {
-        reportError(errc::kTreeEdit, owner.describe() +
-                                         ": a routine cannot start while the object is inactive");
+        reportError(errc::kTreeEdit,
+                    owner.describe() + ": a routine cannot start while the object is inactive");
         return {};
     }
     auto slot = std::make_unique<RoutineSlot>();
@@ -626,12 +636,17 @@ void World::resumeRoutine(RoutineSlot& slot) {
         slot.dead = true;
         return;
     }
-    auto& p = slot.routine.promise();
+    auto& p = slot.routine.current();
     switch (p.wait) {
-        case WaitKind::Seconds: slot.resumeAt = time_.time + p.seconds; break;
+        case WaitKind::Seconds:
+            slot.resumeAt = time_.time + p.seconds;
+            break;
         case WaitKind::Frame:
-        case WaitKind::None: slot.resumeFrame = time_.frameCount + 1; break;
-        case WaitKind::Until: break;
+        case WaitKind::None:
+            slot.resumeFrame = time_.frameCount + 1;
+            break;
+        case WaitKind::Until:
+            break;
     }
 }
 
@@ -644,12 +659,16 @@ void World::runRoutines() {
             s.dead = true;
             continue;
         }
-        auto& p = s.routine.promise();
+        auto& p = s.routine.current();
         bool due = false;
         switch (p.wait) {
-            case WaitKind::Seconds: due = time_.time + kTimeEpsilon >= s.resumeAt; break;
+            case WaitKind::Seconds:
+                due = time_.time + kTimeEpsilon >= s.resumeAt;
+                break;
             case WaitKind::Frame:
-            case WaitKind::None: due = time_.frameCount >= s.resumeFrame; break;
+            case WaitKind::None:
+                due = time_.frameCount >= s.resumeFrame;
+                break;
             case WaitKind::Until: {
                 Component* owner = detail::resolveComponent(s.ownerId);
                 guard("routine", owner, [&] { due = p.until(); });
