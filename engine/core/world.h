@@ -3,17 +3,34 @@
 // delayed calls, loads scenes and holds the engine services the behaviours reach (time, input,
 // screen, platform, random, tags).
 //
-// One frame, World::step(dt):
-//   1. first-frame steps of behaviours awoken since the last frame (start)
-//   2. physics ticks at the fixed step (0.02 s of game time each): fixedUpdate, then the
-//      physics systems (which deliver contacts)
-//   3. frame ticks (update)
-//   4. routines and delayed calls that are due
-//   5. late frame ticks (lateUpdate)
-//   6. the GUI pass (onGui)
-//   7. end of frame: deferred destruction, then a pending scene load
+// One frame, World::step(dt). This is the one place the order is written; the tests in
+// tests/engine/core/lifecycle_test.cpp and tests/engine/ui/frame_order_test.cpp hold it.
+//   0. the clocks advance: game time by dt * timeScale, unscaled time by dt, the frame count by 1
+//   1. first-frame steps (start) of behaviours enabled since the last pass, the objects of a
+//      scene loaded at the end of the last frame among them; a start that wakes more objects has
+//      their starts run in the same pass
+//   2. physics ticks at the fixed step (0.02 s of game time each, none while the time scale is 0):
+//      each tick runs fixedUpdate on every ticking behaviour, then every system's fixed step (the
+//      physics simulation, which delivers contacts)
+//   3. every system's frame start, in the order the systems were added; the UI system routes the
+//      pointers here (update-selected, then down, up, click and drag), so a Button's onClick and
+//      the operations bound to it run at this point
+//   4. first-frame steps again, for behaviours enabled in 2 or 3 (by a contact or a button), so
+//      they start before their first frame tick in this same frame
+//   5. frame ticks (update)
+//   6. routines that are due (in the order they were started), then delayed calls that are due
+//   7. late frame ticks (lateUpdate)
+//   8. the GUI pass (onGui)
+//   9. every system's frame end (the animators advance, the UI places its slider parts)
+//  10. deferred destruction: disable, then destroy, of everything destroyed during the frame
+//  11. a pending scene load: the old scene's objects are destroyed, the new scene's are built,
+//      woken and enabled (they start in step 1 of the next frame); then anything destroyed while
+//      they woke goes too
 // Wake (awake) and enable (onEnable) run when an object first becomes active in the hierarchy,
-// inside the call that activates it; at a scene load, for every object, before any start.
+// inside the call that activates it (so inside whichever step made that call); at a scene load,
+// for every object, before any start. Ticks skip behaviours that are disabled or not yet started;
+// an object destroyed during a frame still ticks to the end of it (a destroyed behaviour stops at
+// once). A routine started in any step runs to its first wait at once, inside that step.
 
 #include <cstdint>
 #include <functional>
@@ -38,13 +55,13 @@
 namespace furrow {
 
 struct Time {
-    double time = 0.0;              // scaled game time since launch, seconds
-    double deltaTime = 0.0;         // scaled duration of this frame (the fixed step inside ticks)
-    double unscaledTime = 0.0;      // real time since launch
+    double time = 0.0;          // scaled game time since launch, seconds
+    double deltaTime = 0.0;     // scaled duration of this frame (the fixed step inside ticks)
+    double unscaledTime = 0.0;  // real time since launch
     double unscaledDeltaTime = 0.0;
-    double timeScale = 1.0;         // 0 stops game time, waits, delayed calls and physics ticks
-    double fixedDeltaTime = 0.02;   // the physics step
-    double fixedTime = 0.0;         // game time of the last physics tick
+    double timeScale = 1.0;        // 0 stops game time, waits, delayed calls and physics ticks
+    double fixedDeltaTime = 0.02;  // the physics step
+    double fixedTime = 0.0;        // game time of the last physics tick
     std::int64_t frameCount = 0;
     bool inFixedStep = false;
 };
@@ -200,8 +217,8 @@ class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
     virtual void fixedStep(double /*dt*/) {}
-    virtual void frameStart() {}  // before frame ticks, after input is fed
-    virtual void frameEnd() {}    // after the GUI pass, before deferred destruction
+    virtual void frameStart() {}  // step 3 of the frame: after the physics ticks, before updates
+    virtual void frameEnd() {}    // step 9: after the GUI pass, before deferred destruction
     virtual void objectDestroyed(SceneObject& /*object*/) {}
 };
 
@@ -298,8 +315,8 @@ public:
     // ("error: <where>: <message>"), recorded, and the game goes on. Returns false if it threw.
     bool guard(const char* where, const Component* who, const std::function<void()>& fn);
     const std::vector<CaughtError>& caughtErrors() const { return errors_; }
-    // Reports a problem found by the engine itself (an unknown delayed-call name, say) the same way.
-    // Repeats of one message are logged once per scene load.
+    // Reports a problem found by the engine itself (an unknown delayed-call name, say) the same
+    // way. Repeats of one message are logged once per scene load.
     void reportError(std::string code, std::string message);
     // Forgets which messages were logged (at each scene load), so a reloaded scene reports again.
     void resetReportedErrors() { reported_.clear(); }

@@ -1,10 +1,13 @@
 // The lifecycle every behaviour relies on: wake, enable, first frame, the frame's ticks in order,
-// fixed physics ticks, disable, destroy, focus changes and contacts; activation and deactivation
-// of whole subtrees.
+// the places of the systems' hooks in a frame (and the start of what they wake), fixed physics
+// ticks, disable, destroy, focus changes and contacts; activation and deactivation of whole
+// subtrees.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <utility>
 
 #include "tests/engine/core/core_fixture.h"
 
@@ -75,6 +78,59 @@ TEST_F(LifecycleTest, StepsRunInTheDocumentedOrderFromWakeToDestroy) {
     world.step(0.02);
     EXPECT_THAT(journal(), ElementsAre("A.fixed", "A.update", "A.routine", "A.late", "A.gui",
                                        "A.disable", "A.destroy"));
+}
+
+// A system that journals its hooks and can wake objects from them, as physics contacts and UI
+// clicks do.
+class HookJournal final : public WorldSystem {
+public:
+    explicit HookJournal(World& world) : world_(world) { world_.addSystem(this); }
+    ~HookJournal() override { world_.removeSystem(this); }
+
+    std::function<void()> whenFixed, whenFrameStart;  // each runs once
+
+    void fixedStep(double) override {
+        journal().push_back("system.fixed");
+        if (auto f = std::exchange(whenFixed, nullptr)) f();
+    }
+    void frameStart() override {
+        journal().push_back("system.frame start");
+        if (auto f = std::exchange(whenFrameStart, nullptr)) f();
+    }
+    void frameEnd() override { journal().push_back("system.frame end"); }
+
+private:
+    World& world_;
+};
+
+TEST_F(LifecycleTest, WhatSystemHooksWakeStartsBeforeItsFirstFrameTickInThatFrame) {
+    loadFarm();
+    SceneObject& hatch = world.createObject("Hatch");
+    hatch.setActive(false);
+    probeOn(hatch);
+    world.wake(hatch);
+    HookJournal hooks(world);
+    hooks.whenFixed = [&] { hatch.setActive(true); };
+    hooks.whenFrameStart = [&] { shed->setActive(true); };
+
+    world.step(0.02);
+
+    EXPECT_THAT(journal(),
+                ElementsAre(
+                    // physics tick: the behaviours' ticks, then the systems' (a contact wakes)
+                    "Yard.fixed", "system.fixed", "Hatch.awake", "Hatch.enable",
+                    // the systems' frame start (a click wakes)
+                    "system.frame start", "Shed.awake", "Shed.enable", "Tool.awake", "Tool.enable",
+                    // the second start pass, before any frame tick
+                    "Hatch.start", "Shed.start", "Tool.start",
+                    // frame ticks, in the order the behaviours were added
+                    "Yard.update", "Shed.update", "Tool.update", "Hatch.update",
+                    // late ticks
+                    "Yard.late", "Shed.late", "Tool.late", "Hatch.late",
+                    // the GUI pass
+                    "Yard.gui", "Shed.gui", "Tool.gui", "Hatch.gui",
+                    // the systems' frame end
+                    "system.frame end"));
 }
 
 TEST_F(LifecycleTest, StartRunsAfterEveryWakeOfTheSceneLoad) {
