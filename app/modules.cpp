@@ -35,15 +35,6 @@ void registerModuleTypes() {
 
 namespace {
 
-SceneObject* objectOf(const Value& v) {
-    if (v.is<ObjectRef>()) return detail::resolveObject(v.as<ObjectRef>().id);
-    if (v.is<ComponentRef>()) {
-        Component* c = detail::resolveComponent(v.as<ComponentRef>().id);
-        return c ? &c->object() : nullptr;
-    }
-    return nullptr;
-}
-
 // A UI element's centre, or else where the main camera shows the object.
 std::optional<glm::vec2> screenPointOf(const Value& target, World& world) {
     if (auto p = uiScreenPointOf(target, world)) return p;

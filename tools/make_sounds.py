@@ -317,6 +317,56 @@ def radio_music(seed, bpm, chords, roots, riff, swing):
     return track.normalised(0.75)
 
 
+def cricket_chirp(freq, pulses, rng):
+    """One chirp: a few quick pulses of a high, slightly buzzing tone."""
+    pulse_s, gap_s = 0.018, 0.016
+    out = []
+    for _ in range(pulses):
+        n = int(pulse_s * RATE)
+        wobble = rng.uniform(0.995, 1.005)
+        for i in range(n):
+            t = i / RATE
+            shape = math.sin(math.pi * i / n)
+            out.append(shape * (math.sin(TAU * freq * wobble * t)
+                                + 0.3 * math.sin(TAU * 2 * freq * wobble * t)))
+        out.extend([0.0] * int(gap_s * RATE))
+    return out
+
+
+def owl_hoot(freq):
+    """A soft two-note hoot with a little vibrato."""
+    out = []
+    for length, pitch in ((0.28, 1.0), (0.55, 0.94)):
+        n = int(length * RATE)
+        for i in range(n):
+            t = i / RATE
+            env = math.sin(math.pi * i / n) ** 2
+            wobble = 1.0 + 0.01 * math.sin(TAU * 6.0 * t)
+            out.append(env * math.sin(TAU * freq * pitch * wobble * t))
+        out.extend([0.0] * int(0.12 * RATE))
+    return out
+
+
+def farm_night():
+    """Sixteen seconds of a summer night on the farm, loopable: crickets in three voices, a
+    low pad that swells and settles, and an owl far off."""
+    seconds = 16.0
+    track = Track(seconds, loop=True)
+    rng = random.Random(41)
+    for voice, (freq, every, gain) in enumerate(((4300, 0.9, 0.09), (3900, 1.3, 0.07),
+                                                 (4700, 1.7, 0.05))):
+        at = voice * 0.23
+        while at < seconds:
+            track.add(at, cricket_chirp(freq, rng.choice((2, 3, 3, 4)), rng), gain)
+            at += every * rng.uniform(0.8, 1.2)
+    for name in ("C3", "G3", "E4"):
+        track.add(0.0, additive(note_hz(name), seconds, [(1.0, 0.6), (2.0, 0.15), (3.0, 0.05)],
+                                attack=3.0, release=3.0, vibrato=0.001), 0.09)
+    track.add(6.3, owl_hoot(410.0), 0.16)
+    track.add(7.4, owl_hoot(410.0), 0.12)
+    return track.normalised(0.6)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "assets", "sounds")
@@ -329,6 +379,7 @@ def main():
         "stop_thud.wav": stop_thud,
         "win_jingle.wav": win_jingle,
         "menu_music.wav": menu_music,
+        "farm_night.wav": farm_night,
         "radio_music1.wav": lambda: radio_music(
             21, 120, [("G3", "B3", "D4"), ("C4", "E4", "G4"), ("D4", "F#4", "A4"),
                       ("G3", "B3", "D4")], ["G2", "C2", "D2", "G2"],

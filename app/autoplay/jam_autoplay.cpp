@@ -19,6 +19,9 @@
 #include "engine/store/prefs.h"
 #include "game/jam/game_manager.h"
 #include "game/jam/player_control.h"
+#include "game/state/saved_keys.h"
+#include "game/state/scene_names.h"
+#include "game/state/tags.h"
 #include "services/gestures/gesture_service.h"
 
 namespace furrow {
@@ -173,7 +176,7 @@ int layoutOf(const GameManager& manager) {
 
 std::string stillInPlay(World& w) {
     std::string names;
-    for (const SceneObject* o : w.findAllWithTag("Player"))
+    for (const SceneObject* o : w.findAllWithTag(tags::kPlayer))
         names += (names.empty() ? "" : ", ") + o->name() + " at " + where(*o);
     return names;
 }
@@ -192,10 +195,10 @@ JamLevelResult playJamLevel(int level, const JamPlans& plans, const JamAutoplayD
         return result;
     }
     World& w = host.world();
-    prefs().setInt("Level", level - 1);
+    prefs().setInt(keys::kLevel, level - 1);
     // The loading panel turns the screen before it opens the jam scene.
     w.screen().setOrientation(Orientation::Portrait);
-    if (!host.startScene("TractorJamGame")) {
+    if (!host.startScene(scene_names::kTractorJamGame)) {
         result.problem = host.error().message;
         return result;
     }
@@ -228,7 +231,7 @@ JamLevelResult playJamLevel(int level, const JamPlans& plans, const JamAutoplayD
     if (!player.runUntil(won, def.clearSeconds))
         return finish("not won after " + std::to_string(static_cast<int>(def.clearSeconds)) +
                       " s; still in play: " + stillInPlay(w));
-    const int saved = prefs().getInt("Level");
+    const int saved = prefs().getInt(keys::kLevel);
     if (saved != level) return finish("won, but the saved \"Level\" is " + std::to_string(saved));
     result.won = true;
     return finish("");

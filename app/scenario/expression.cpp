@@ -273,15 +273,6 @@ void writeObjectProperty(SceneObject& o, const std::string& name, const Value& v
 
 // ---- reaching the referenced thing ----
 
-SceneObject* objectOf(const Value& v) {
-    if (v.is<ObjectRef>()) return detail::resolveObject(v.as<ObjectRef>().id);
-    if (v.is<ComponentRef>()) {
-        Component* c = detail::resolveComponent(v.as<ComponentRef>().id);
-        return c ? &c->object() : nullptr;
-    }
-    return nullptr;
-}
-
 bool isReference(const Value& v) {
     return v.is<ObjectRef>() || v.is<ComponentRef>();
 }

@@ -11,8 +11,6 @@
 
 namespace furrow::scenario {
 
-std::string jsonString(std::string_view text) { return jsonQuoted(text); }
-
 namespace {
 
 bool isExactFloat(double d) {
@@ -76,7 +74,7 @@ std::string jsonOf(const Value& value) {
     if (value.is<bool>()) return value.as<bool>() ? "true" : "false";
     if (value.is<std::int64_t>()) return std::to_string(value.as<std::int64_t>());
     if (value.is<double>()) return jsonNumber(value.as<double>());
-    if (value.is<std::string>()) return jsonString(value.as<std::string>());
+    if (value.is<std::string>()) return jsonQuoted(value.as<std::string>());
     auto vec = [](const float* x, int n) {
         std::string out = "[";
         for (int i = 0; i < n; ++i) out += (i ? ", " : "") + jsonNumber(x[i]);
@@ -87,11 +85,11 @@ std::string jsonOf(const Value& value) {
     if (value.is<glm::vec4>()) return vec(&value.as<glm::vec4>().x, 4);
     if (value.is<ObjectRef>()) {
         SceneObject* o = detail::resolveObject(value.as<ObjectRef>().id);
-        return o ? jsonString(o->path()) : "null";
+        return o ? jsonQuoted(o->path()) : "null";
     }
     if (value.is<ComponentRef>()) {
         Component* c = detail::resolveComponent(value.as<ComponentRef>().id);
-        return c ? jsonString(c->object().path()) : "null";
+        return c ? jsonQuoted(c->object().path()) : "null";
     }
     if (value.is<ValueList>()) {
         std::string out = "[";
@@ -102,7 +100,7 @@ std::string jsonOf(const Value& value) {
     std::string out = "{";
     const auto& record = std::get<ValueRecord>(v);
     for (std::size_t i = 0; i < record.size(); ++i)
-        out += (i ? ", " : "") + jsonString(record[i].first) + ": " + jsonOf(record[i].second);
+        out += (i ? ", " : "") + jsonQuoted(record[i].first) + ": " + jsonOf(record[i].second);
     return out + "}";
 }
 
@@ -114,25 +112,23 @@ namespace {
 
 std::string stepJson(const ScenarioStepResult& s) {
     using scenario::jsonOf;
-    using scenario::jsonString;
     std::string out = "{\"index\": " + std::to_string(s.index) +
-                      ", \"step\": " + jsonString(s.step) +
+                      ", \"step\": " + jsonQuoted(s.step) +
                       ", \"ok\": " + (s.ok ? "true" : "false");
     if (s.hasExpected) out += ", \"expected\": " + jsonOf(s.expected);
     if (s.hasFound) out += ", \"found\": " + jsonOf(s.found);
-    if (!s.expr.empty()) out += ", \"expr\": " + jsonString(s.expr);
-    if (!s.check.empty()) out += ", \"check\": " + jsonString(s.check);
+    if (!s.expr.empty()) out += ", \"expr\": " + jsonQuoted(s.expr);
+    if (!s.check.empty()) out += ", \"check\": " + jsonQuoted(s.check);
     if (s.check == "near") out += ", \"tol\": " + scenario::jsonNumber(s.tol);
-    if (!s.message.empty()) out += ", \"message\": " + jsonString(s.message);
+    if (!s.message.empty()) out += ", \"message\": " + jsonQuoted(s.message);
     return out + "}";
 }
 
 std::string dumpJson(const ScenarioDump& d) {
-    using scenario::jsonString;
     std::string out = "{\"index\": " + std::to_string(d.index) +
-                      ", \"expr\": " + jsonString(d.expr) +
+                      ", \"expr\": " + jsonQuoted(d.expr) +
                       ", \"value\": " + scenario::jsonOf(d.value);
-    if (!d.error.empty()) out += ", \"error\": " + jsonString(d.error);
+    if (!d.error.empty()) out += ", \"error\": " + jsonQuoted(d.error);
     return out + "}";
 }
 
@@ -148,11 +144,11 @@ std::string listJson(const std::vector<T>& items, F&& one) {
 
 std::string reportJson(const ScenarioReport& report) {
     std::string out = std::string("{\"ok\": ") + (report.ok ? "true" : "false");
-    if (!report.invalid.empty()) out += ",\n \"invalid\": " + scenario::jsonString(report.invalid);
+    if (!report.invalid.empty()) out += ",\n \"invalid\": " + jsonQuoted(report.invalid);
     out += ",\n \"steps\": " + listJson(report.steps, stepJson);
     out += ",\n \"dumps\": " + listJson(report.dumps, dumpJson);
     out += ",\n \"errors\": " +
-           listJson(report.errors, [](const std::string& e) { return scenario::jsonString(e); });
+           listJson(report.errors, [](const std::string& e) { return jsonQuoted(e); });
     return out + "}\n";
 }
 

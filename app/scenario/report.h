@@ -15,8 +15,6 @@ Value frozen(const Value& value);
 
 // One value as compact JSON.
 std::string jsonOf(const Value& value);
-// A text as a JSON string literal.
-std::string jsonString(std::string_view text);
 // A number as JSON: integers plainly, other numbers with a '.' or an exponent, and the texts
 // "inf", "-inf" and "nan" for what JSON cannot hold.
 std::string jsonNumber(double number);

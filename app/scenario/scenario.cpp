@@ -60,15 +60,6 @@ std::string inQuotes(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
-SceneObject* objectOf(const Value& v) {
-    if (v.is<ObjectRef>()) return detail::resolveObject(v.as<ObjectRef>().id);
-    if (v.is<ComponentRef>()) {
-        Component* c = detail::resolveComponent(v.as<ComponentRef>().id);
-        return c ? &c->object() : nullptr;
-    }
-    return nullptr;
-}
-
 bool argumentFits(Kind kind, const Value& v) {
     switch (kind) {
         case Kind::Int:

@@ -1,6 +1,8 @@
 #pragma once
 // A contact between two colliders, as a behaviour receives it: the other side and where it touched.
 
+#include <string_view>
+
 #include <glm/vec3.hpp>
 
 #include "engine/core/handle.h"
@@ -15,5 +17,9 @@ struct Contact {
     glm::vec3 normal{0.0f};
     glm::vec3 relativeVelocity{0.0f};
 };
+
+// Whether the other side of the contact is still alive and carries `tag` at this moment (a branch
+// that renames it changes what a later test of the same contact sees).
+bool touches(const Contact& contact, std::string_view tag);
 
 }  // namespace furrow

@@ -41,8 +41,6 @@ const char* Value::kindName() const {
 
 namespace {
 
-std::string quote(const std::string& s) { return jsonQuoted(s); }
-
 std::string num(double d) {
     if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) {
         return std::to_string(static_cast<long long>(d)) + ".0";
@@ -76,13 +74,22 @@ std::string jsonQuoted(std::string_view text) {
     return out + "\"";
 }
 
+SceneObject* objectOf(const Value& value) {
+    if (value.is<ObjectRef>()) return detail::resolveObject(value.as<ObjectRef>().id);
+    if (value.is<ComponentRef>()) {
+        Component* c = detail::resolveComponent(value.as<ComponentRef>().id);
+        return c ? &c->object() : nullptr;
+    }
+    return nullptr;
+}
+
 std::string Value::describe() const {
     switch (v.index()) {
         case 0: return "null";
         case 1: return as<bool>() ? "true" : "false";
         case 2: return std::to_string(as<std::int64_t>());
         case 3: return num(as<double>());
-        case 4: return quote(as<std::string>());
+        case 4: return jsonQuoted(as<std::string>());
         case 5: {
             auto x = as<glm::vec2>();
             return "[" + num(x.x) + ", " + num(x.y) + "]";
@@ -97,11 +104,11 @@ std::string Value::describe() const {
         }
         case 8: {
             SceneObject* o = detail::resolveObject(as<ObjectRef>().id);
-            return o ? quote(o->path()) : "null";
+            return o ? jsonQuoted(o->path()) : "null";
         }
         case 9: {
             Component* c = detail::resolveComponent(as<ComponentRef>().id);
-            return c ? quote(c->describe()) : "null";
+            return c ? jsonQuoted(c->describe()) : "null";
         }
         case 10: {
             std::string out = "[";
@@ -113,7 +120,7 @@ std::string Value::describe() const {
             std::string out = "{";
             const auto& r = as<ValueRecord>();
             for (std::size_t i = 0; i < r.size(); ++i)
-                out += (i ? ", " : "") + quote(r[i].first) + ": " + r[i].second.describe();
+                out += (i ? ", " : "") + jsonQuoted(r[i].first) + ": " + r[i].second.describe();
             return out + "}";
         }
     }

@@ -16,6 +16,8 @@
 
 namespace furrow {
 
+class SceneObject;
+
 struct ObjectRef {
     std::uint64_t id = 0;
     friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
@@ -80,5 +82,9 @@ struct Value {
 
 // Text as a JSON string literal, quotes and escapes included.
 std::string jsonQuoted(std::string_view text);
+
+// The scene object a reference reaches: the object itself, or a component's object. nullptr for
+// a value that is no reference and for a reference whose target has been destroyed.
+SceneObject* objectOf(const Value& value);
 
 }  // namespace furrow

@@ -10,15 +10,6 @@ namespace furrow {
 
 namespace {
 
-SceneObject* objectOf(const Value& v) {
-    if (v.is<ObjectRef>()) return detail::resolveObject(v.as<ObjectRef>().id);
-    if (v.is<ComponentRef>()) {
-        Component* c = detail::resolveComponent(v.as<ComponentRef>().id);
-        return c ? &c->object() : nullptr;
-    }
-    return nullptr;
-}
-
 Slider* sliderOf(const Value& v) {
     if (v.is<ComponentRef>()) {
         Component* c = detail::resolveComponent(v.as<ComponentRef>().id);

@@ -15,11 +15,7 @@ namespace furrow {
 
 bool isGarageNameUsable(std::string_view name) {
     if (name.empty()) return false;
-    const std::array<std::string_view, 11> fixed{
-        keys::kCoins,    keys::kCargoLevels,     keys::kCargoNext, keys::kMode,
-        keys::kJeepMode, keys::kFirst,           keys::kBgMusic,   keys::kSound,
-        keys::kControls, keys::kSelectedTractor, keys::kLevel};
-    for (std::string_view key : fixed)
+    for (std::string_view key : keys::kFixed)
         if (name == key) return false;
     return name.rfind(keys::kTractorPurchasedPrefix, 0) != 0;
 }

@@ -6,11 +6,11 @@
 #include "engine/ui/slider.h"
 #include "game/frontend/progress_bar.h"
 #include "game/state/saved_keys.h"
+#include "game/state/scene_names.h"
 
 namespace furrow {
 
 namespace {
-constexpr const char* kJamScene = "TractorJamGame";
 constexpr double kJamDelaySeconds = 1.5;
 }  // namespace
 
@@ -28,7 +28,7 @@ void Loading::JamMode() {
 }
 
 void Loading::adwait() {
-    scenes().loadScene(kJamScene);
+    scenes().loadScene(scene_names::kTractorJamGame);
     screen().setOrientation(Orientation::Portrait);
 }
 

@@ -8,6 +8,7 @@
 #include "game/frontend/frontend_types.h"
 #include "game/frontend/progress_bar.h"
 #include "game/state/saved_keys.h"
+#include "game/state/scene_names.h"
 
 namespace furrow {
 
@@ -29,7 +30,7 @@ Routine Splash::LoadGamePlayScene() {
         fillImage->setValue(barPercent(timer, loadingTime));
         co_await nextFrame();
     }
-    scenes().loadScene(1);
+    scenes().loadScene(scene_names::kMainMenuIndex);
 }
 
 }  // namespace furrow

@@ -1,13 +1,14 @@
 // Destroy: removes a vehicle that reaches the end of the exit route.
 #include "game/jam/destroy.h"
 
+#include "engine/core/contact.h"
 #include "engine/core/world.h"
+#include "game/state/tags.h"
 
 namespace furrow {
 
 void Destroy::onCollisionEnter(const Contact& contact) {
-    SceneObject* other = contact.other.get();
-    if (other && other->compareTag("Player")) world().destroy(*other);
+    if (touches(contact, tags::kPlayer)) world().destroy(*contact.other);
 }
 
 }  // namespace furrow

@@ -10,6 +10,8 @@
 #include "engine/store/prefs.h"
 #include "engine/ui/text.h"
 #include "game/jam/curved_text.h"
+#include "game/state/scene_names.h"
+#include "game/state/tags.h"
 #include "services/ads/ad_service.h"
 
 namespace furrow {
@@ -36,7 +38,7 @@ void GameManager::start() {
     AdService::Instance().hideAllBanners();
     // The caption is the label that its CurvedText bends.
     currentLvlTxt = &currentLvlTxt->object().requireComponent<CurvedText>().label();
-    TotalCars = world().countWithTag("Player");
+    TotalCars = world().countWithTag(tags::kPlayer);
     isActive = false;
     CurrentLevel = savedLevel();
     const bool ordered = CurrentLevel < kOrderedLevels;
@@ -81,7 +83,7 @@ void GameManager::copyYard(int index, int draw) {
 }
 
 void GameManager::update() {
-    TotalCars = world().countWithTag("Player");
+    TotalCars = world().countWithTag(tags::kPlayer);
     if (TotalCars != 0) return;
     logLine("winn");
     LevelCompleted = true;
@@ -116,12 +118,12 @@ Routine GameManager::adwait1() {
     co_await waitSeconds(0.5);
     AdService::Instance().destroyBanner(0);
     co_await waitSeconds(1.0);
-    scenes().loadScene("Main Menu");
+    scenes().loadScene(scene_names::kMainMenu);
     screen().setOrientation(Orientation::Landscape);
 }
 
 void GameManager::RetryLevel() {
-    scenes().loadScene("TractorJamGame");
+    scenes().loadScene(scene_names::kTractorJamGame);
 }
 
 }  // namespace furrow

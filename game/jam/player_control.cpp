@@ -7,12 +7,14 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/contact.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "game/jam/game_manager.h"
+#include "game/state/tags.h"
 
 namespace furrow {
 
@@ -33,7 +35,7 @@ std::optional<int> signFor(bool horizontal, bool right, bool up, SwipeDirection 
 }
 
 bool isBlocker(const SceneObject& object) {
-    return object.compareTag("Player") || object.compareTag("Obstacle");
+    return object.compareTag(tags::kPlayer) || object.compareTag(tags::kObstacle);
 }
 
 }  // namespace
@@ -124,15 +126,13 @@ void PlayerControl::Reset() {
 }
 
 void PlayerControl::onCollisionEnter(const Contact& contact) {
-    if (const SceneObject* other = contact.other.get(); other && other->compareTag("Player"))
-        Reset();
+    if (touches(contact, tags::kPlayer)) Reset();
 }
 
 void PlayerControl::onTriggerEnter(const Contact& contact) {
-    if (const SceneObject* other = contact.other.get(); other && other->compareTag("Player"))
-        Reset();
+    if (touches(contact, tags::kPlayer)) Reset();
     const Component* collider = contact.otherCollider.get();
-    if (!collider || !collider->object().compareTag("ExitGate")) return;
+    if (!collider || !collider->object().compareTag(tags::kExitGate)) return;
     if (!GameManager::Instance)
         throw SceneError(jam_errc::kNoManager,
                          describe() +

@@ -3,6 +3,7 @@
 // integer keys. Values are never cached: read a key at the moment of each decision, write each
 // change at once.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,12 @@ inline constexpr const char* kSound = "Sound";              // float 0..1: effec
 inline constexpr const char* kControls = "Controls";        // int: last control scheme button
 inline constexpr const char* kSelectedTractor = "SelectedTractor";  // int: garage index
 inline constexpr const char* kLevel = "Level";                      // int: current jam puzzle level
+// Every fixed key above. A garage tractor's name is a key too, so it must be none of these (nor
+// shaped like a purchase key below).
+inline constexpr std::array<std::string_view, 11> kFixed{
+    kCoins,   kCargoLevels, kCargoNext, kMode,  kJeepMode,       kFirst,
+    kBgMusic, kSound,       kControls,  kLevel, kSelectedTractor};
+
 // Prefix of "isTractorPurchased" + garage index (int 0/1: that tractor is owned).
 inline constexpr const char* kTractorPurchasedPrefix = "isTractorPurchased";
 

@@ -12,8 +12,6 @@ namespace furrow {
 
 namespace {
 
-std::string jsonText(std::string_view s) { return jsonQuoted(s); }
-
 std::string jsonNumber(double d) {
     if (!std::isfinite(d)) return "null";
     char buf[32];
@@ -27,8 +25,8 @@ std::string jsonValue(const Value& v) {
     if (v.is<bool>()) return v.as<bool>() ? "true" : "false";
     if (v.is<std::int64_t>()) return std::to_string(v.as<std::int64_t>());
     if (v.is<double>()) return jsonNumber(v.as<double>());
-    if (v.is<std::string>()) return jsonText(v.as<std::string>());
-    return jsonText(v.describe());
+    if (v.is<std::string>()) return jsonQuoted(v.as<std::string>());
+    return jsonQuoted(v.describe());
 }
 
 const char* platformName(Platform::Kind kind) {
@@ -145,8 +143,8 @@ void AnalyticsService::logEvent(std::string_view name,
     World* w = World::current();
     std::string line = "{\"seq\":" + std::to_string(++seq_) + ",\"time\":" + jsonNumber(unix) +
                        ",\"session\":" + jsonNumber(w ? w->time().unscaledTime : 0.0) +
-                       ",\"event\":" + jsonText(name);
-    for (const auto& [key, value] : params) line += "," + jsonText(key) + ":" + jsonValue(value);
+                       ",\"event\":" + jsonQuoted(name);
+    for (const auto& [key, value] : params) line += "," + jsonQuoted(key) + ":" + jsonValue(value);
     line += "}";
     events_.push_back(line);
     writeLine(line);

@@ -8,21 +8,11 @@
 
 #include "engine/core/world.h"
 #include "services/vehicle/vehicle_controller.h"
+#include "services/vehicle/vehicle_math.h"
 
 namespace furrow {
 
 namespace {
-
-float finiteOr(float x, float fallback) {
-    return std::isfinite(x) ? x : fallback;
-}
-
-float wrapDegrees(float d) {
-    d = std::fmod(d, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d < -180.0f) d += 360.0f;
-    return d;
-}
 
 // Heading of a forward vector, degrees clockwise from +z; fallback when it points straight up or
 // down.

@@ -4,15 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "services/vehicle/vehicle_math.h"
+
 namespace furrow {
-
-namespace {
-
-float finiteOr(float x, float fallback) {
-    return std::isfinite(x) ? x : fallback;
-}
-
-}  // namespace
 
 EngineCurve sanitized(const EngineCurve& in) {
     EngineCurve c;

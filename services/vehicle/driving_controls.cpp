@@ -10,24 +10,13 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/rect_transform.h"
+#include "services/vehicle/vehicle_math.h"
 
 namespace furrow {
 
 namespace {
 
 SteeringScheme gScheme = kDefaultSteeringScheme;
-
-float finiteOr(float x, float fallback) {
-    return std::isfinite(x) ? x : fallback;
-}
-
-// An angle difference folded into -180..180 degrees.
-float wrapDegrees(float d) {
-    d = std::fmod(d, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d < -180.0f) d += 360.0f;
-    return d;
-}
 
 void setShown(const Handle<SceneObject>& object, bool shown) {
     if (SceneObject* o = object.get(); o && o->activeSelf() != shown) o->setActive(shown);

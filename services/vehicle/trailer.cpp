@@ -10,17 +10,10 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "services/vehicle/vehicle_controller.h"
+#include "services/vehicle/vehicle_math.h"
 #include "services/vehicle/wheel_set.h"
 
 namespace furrow {
-
-namespace {
-
-float finiteOr(float x, float fallback) {
-    return std::isfinite(x) ? x : fallback;
-}
-
-}  // namespace
 
 Trailer::Trailer() = default;
 Trailer::~Trailer() = default;

@@ -14,6 +14,7 @@
 #include "engine/physics/bullet_access.h"
 #include "engine/physics/rigidbody.h"
 #include "services/vehicle/driving_controls.h"
+#include "services/vehicle/vehicle_math.h"
 #include "services/vehicle/wheel_set.h"
 
 namespace furrow {
@@ -36,9 +37,6 @@ constexpr double kShiftDelay = 0.4;
 // How fast the engine speed follows its target, per second.
 constexpr float kRpmResponse = 10.0f;
 
-float finiteOr(float x, float fallback) {
-    return std::isfinite(x) ? x : fallback;
-}
 float clamp01(float x) {
     return std::clamp(finiteOr(x, 0.0f), 0.0f, 1.0f);
 }

@@ -13,6 +13,7 @@
 #include "engine/physics/bullet_access.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "services/vehicle/vehicle_math.h"
 
 namespace furrow::vehicle_detail {
 
@@ -23,10 +24,6 @@ constexpr float kGravity = 9.81f;
 constexpr float kMaxSuspensionLoad = 2.0f;
 
 const glm::vec3 kUp{0.0f, 1.0f, 0.0f};
-
-float finiteOr(float x, float fallback) {
-    return std::isfinite(x) ? x : fallback;
-}
 
 float clampFinite(float x, float lo, float hi, float fallback) {
     return std::clamp(finiteOr(x, fallback), lo, hi);

@@ -11,7 +11,7 @@
 
 #include "engine/store/memory_store.h"
 #include "engine/store/prefs.h"
-#include "scenario_fixture.h"
+#include "tests/app/scenario/scenario_fixture.h"
 
 namespace furrow::test {
 namespace {

@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "tests/engine/core/error_codes.h"
 
 namespace furrow {
 
@@ -200,10 +201,9 @@ TEST_F(AnimatorTest, UnknownParametersMissingPathsAndDeafEventsAreReportedNotFat
     EXPECT_FALSE(a.getBool("GateTriger"));
     a.play("Broken");
     seconds(0.5);
-    std::vector<std::string> codes;
-    for (const CaughtError& e : world.caughtErrors()) codes.push_back(e.code);
-    EXPECT_EQ(codes, (std::vector<std::string>{anim_errc::kUnknownParameter,
-                                               anim_errc::kMissingPath, anim_errc::kNoReceiver}));
+    EXPECT_EQ(test::errorCodesOf(world),
+              (std::vector<std::string>{anim_errc::kUnknownParameter, anim_errc::kMissingPath,
+                                        anim_errc::kNoReceiver}));
     EXPECT_NE(world.caughtErrors()[1].message.find("NoSuchChild"), std::string::npos);
     EXPECT_NE(world.caughtErrors()[2].message.find("NobodyListens"), std::string::npos);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
+#include "tests/engine/core/error_codes.h"
 #include "tests/engine/data/data_test_support.h"
 
 namespace furrow::test {
@@ -39,11 +40,7 @@ protected:
     T& component(const std::string& path) {
         return object(path).requireComponent<T>();
     }
-    std::vector<std::string> errorCodes() const {
-        std::vector<std::string> out;
-        for (const CaughtError& e : world.caughtErrors()) out.push_back(e.code);
-        return out;
-    }
+    std::vector<std::string> errorCodes() const { return errorCodesOf(world); }
     std::string errors() const {
         std::string out;
         for (const CaughtError& e : world.caughtErrors()) out += "  " + e.message + "\n";

@@ -23,6 +23,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_types.h"
+#include "tests/engine/core/error_codes.h"
 
 namespace furrow {
 // Values print as their text in test failures.
@@ -177,11 +178,7 @@ protected:
 
     UiSystem& ui() { return world.service<UiSystem>(); }
 
-    std::vector<std::string> errorCodes() const {
-        std::vector<std::string> out;
-        for (const CaughtError& e : world.caughtErrors()) out.push_back(e.code);
-        return out;
-    }
+    std::vector<std::string> errorCodes() const { return errorCodesOf(world); }
 
     World world;
 

@@ -14,10 +14,10 @@ using ::testing::ElementsAre;
 class AnalyticsHookTest : public PromoWorld {
 protected:
     void makeHook(Platform::Kind platform) {
-        world->platform().setKind(platform);
-        SceneObject& o = world->createObject("Analytics");
+        world().platform().setKind(platform);
+        SceneObject& o = world().createObject("Analytics");
         o.addComponent<AnalyticsInitializer>();
-        world->wake(o);
+        world().wake(o);
     }
     static AnalyticsService& analytics() { return AnalyticsService::Instance(); }
 };
@@ -25,10 +25,10 @@ protected:
 TEST_F(AnalyticsHookTest, AndroidAndDesktopInitialiseOnTheFirstFrameWithoutAsking) {
     for (Platform::Kind kind : {Platform::Kind::Android, Platform::Kind::Desktop}) {
         analytics().reset();
-        world = std::make_unique<World>();
+        restart();
         makeHook(kind);
         EXPECT_FALSE(analytics().isInitialised()) << "initialised before its first frame";
-        world->step(1.0 / 60);
+        world().step(1.0 / 60);
         EXPECT_TRUE(analytics().isInitialised());
         EXPECT_THAT(analytics().requests(), ElementsAre("init"));
     }
@@ -40,10 +40,10 @@ class IosAnswerTest : public AnalyticsHookTest,
 TEST_P(IosAnswerTest, IosAsksFirstAndInitialisesOnEveryAnswer) {
     analytics().setTrackingAnswer(GetParam());
     makeHook(Platform::Kind::Ios);
-    world->step(1.0 / 60);
+    world().step(1.0 / 60);
     EXPECT_THAT(analytics().requests(), ElementsAre("request_tracking"));
     EXPECT_FALSE(analytics().isInitialised()) << "initialised before the answer";
-    for (int i = 0; i < 3; ++i) world->step(1.0 / 60);
+    for (int i = 0; i < 3; ++i) world().step(1.0 / 60);
     EXPECT_EQ(analytics().lastAnswer(), GetParam());
     EXPECT_TRUE(analytics().isInitialised());
     EXPECT_THAT(analytics().requests(), ElementsAre("request_tracking", "init"));

@@ -18,12 +18,12 @@ protected:
     // /AdCountdownPanel (inactive, Intertialshow with loadingpanel = itself), child 0 "Count"
     // carrying the label.
     Intertialshow& makePanel(bool withLabel = true) {
-        SceneObject& root = world->createObject("AdCountdownPanel");
+        SceneObject& root = world().createObject("AdCountdownPanel");
         root.setActive(false);
-        if (withLabel) world->createObject("Count", &root).addComponent<Text>().text = "-";
+        if (withLabel) world().createObject("Count", &root).addComponent<Text>().text = "-";
         auto& show = root.addComponent<Intertialshow>();
         show.loadingpanel = root.handle();
-        world->wake(root);
+        world().wake(root);
         return show;
     }
     std::string label(const Intertialshow& p) const {
@@ -45,7 +45,7 @@ TEST_F(CountdownTest, ShowingThePanelCountsDownAsksForOneInterstitialAndHidesIt)
                               {1.5, "1", 1, false},  {3.0, "1", 1, false}};
     double now = 0.0;
     for (const Moment& m : moments) {
-        run(m.at - now);
+        seconds(m.at - now);
         now = m.at;
         SCOPED_TRACE(m.at);
         EXPECT_EQ(label(panel), m.text);
@@ -57,13 +57,13 @@ TEST_F(CountdownTest, ShowingThePanelCountsDownAsksForOneInterstitialAndHidesIt)
 TEST_F(CountdownTest, EveryShowingStartsAFreshRun) {
     Intertialshow& panel = makePanel();
     panel.object().setActive(true);
-    run(1.5);
+    seconds(1.5);
     ASSERT_FALSE(panel.object().activeSelf());
     panel.object().setActive(true);
     EXPECT_EQ(label(panel), "3");
-    run(1.0);
+    seconds(1.0);
     EXPECT_EQ(interstitials(), 2);
-    run(0.5);
+    seconds(0.5);
     EXPECT_FALSE(panel.object().activeSelf());
 }
 
@@ -71,18 +71,18 @@ TEST_F(CountdownTest, WorkOnAHiddenPanelThatIsItsOwnLoadingPanelRunsTwoCountdown
     Intertialshow& panel = makePanel();
     panel.work();
     EXPECT_TRUE(panel.object().activeSelf());
-    run(1.0);
+    seconds(1.0);
     EXPECT_EQ(interstitials(), 2);
-    run(0.5);
+    seconds(0.5);
     EXPECT_FALSE(panel.object().activeSelf());
-    EXPECT_TRUE(world->caughtErrors().empty());
+    EXPECT_TRUE(world().caughtErrors().empty());
 }
 
 TEST_F(CountdownTest, APanelWithoutItsLabelIsReportedNotUndefined) {
     Intertialshow& panel = makePanel(false);
     EXPECT_THAT(needsOf(panel), Contains(Field(&NeedIssue::code, "scene.need-child")));
     panel.object().setActive(true);
-    run(2.0);
+    seconds(2.0);
     EXPECT_THAT(errorCodes(), Contains(errc::kMissingChild));
 }
 

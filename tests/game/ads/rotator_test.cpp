@@ -29,18 +29,18 @@ protected:
     // /Promo (inactive, the rotator) with `images` children, each with a dissolve effect; an
     // imgdissolve lists the first `dissolvers` of them (all when -1).
     R& makeRotator(int images, int dissolvers = -1, SceneObject* parent = nullptr) {
-        SceneObject& root = world->createObject("Promo", parent);
+        SceneObject& root = world().createObject("Promo", parent);
         root.setActive(false);
         R& r = root.template addComponent<R>();
         r.nos = 2.0f;
         for (int i = 0; i < images; ++i) {
-            SceneObject& image = world->createObject("Image" + std::to_string(i), &root);
+            SceneObject& image = world().createObject("Image" + std::to_string(i), &root);
             auto& dissolve = image.addComponent<UiDissolve>();
             r.crosspromo.push_back(image.handle());
             if constexpr (std::is_same_v<R, imgdissolve>)
                 if (dissolvers < 0 || i < dissolvers) r.getDissolver.emplace_back(&dissolve);
         }
-        world->wake(root);
+        world().wake(root);
         return r;
     }
     // The index of the one image on show, or -1 when none or several are.
@@ -66,9 +66,9 @@ TYPED_TEST(RotatorTest, ShowsOneImageAtATimeInCyclicOrderEachForNosSeconds) {
         SCOPED_TRACE(step);
         EXPECT_EQ(this->shown(r), expected);
         EXPECT_EQ(TypeParam::shownIndex(), expected);
-        this->run(1.875);
+        this->seconds(1.875);
         EXPECT_EQ(this->shown(r), expected) << "changed before nos seconds";
-        this->run(0.125);
+        this->seconds(0.125);
         expected = after(expected, 3);
     }
 }
@@ -76,10 +76,10 @@ TYPED_TEST(RotatorTest, ShowsOneImageAtATimeInCyclicOrderEachForNosSeconds) {
 TYPED_TEST(RotatorTest, ShowingTheRotatorAgainGoesOnAfterTheLastImageShown) {
     TypeParam& r = this->makeRotator(3);
     r.object().setActive(true);
-    this->run(2.0);
+    this->seconds(2.0);
     int last = TypeParam::shownIndex();
     r.object().setActive(false);
-    this->run(10.0);
+    this->seconds(10.0);
     EXPECT_EQ(TypeParam::shownIndex(), last) << "a hidden rotator went on counting";
     r.object().setActive(true);
     EXPECT_EQ(this->shown(r), after(last, 3));
@@ -93,7 +93,7 @@ TYPED_TEST(RotatorTest, TwoRotatorsOfOneClassShareOnePosition) {
     second.object().setActive(true);
     EXPECT_EQ(this->shown(first), after(start, 3));
     EXPECT_EQ(this->shown(second), after(after(start, 3), 3));
-    this->run(2.0);
+    this->seconds(2.0);
     EXPECT_EQ(TypeParam::shownIndex(), after(after(after(after(start, 3), 3), 3), 3));
 }
 
@@ -108,13 +108,12 @@ TEST_F(PlainRotatorTest, EachClassKeepsItsOwnPosition) {
 }
 
 // Two scenes, built in code: "Menu" holds a rotator of three images, "Field" holds none.
-class TwoScenes : public SceneSource {
-public:
-    std::unique_ptr<PreparedScene> prepare(const SceneEntry&) override {
-        return std::make_unique<PreparedScene>();
-    }
-    void instantiate(World& w, const SceneEntry& entry, PreparedScene&) override {
-        if (entry.name != "Menu") return;
+class RotatorSceneLoadTest : public GameTestKit {
+protected:
+    RotatorSceneLoadTest()
+        : GameTestKit({.frameSeconds = 0.1, .scenes = {{"Menu", buildMenu}, {"Field", nullptr}}}) {}
+
+    static void buildMenu(World& w) {
         SceneObject& root = w.createObject("Promo");
         auto& r = root.addComponent<Crosspromo>();
         for (int i = 0; i < 3; ++i)
@@ -122,20 +121,16 @@ public:
     }
 };
 
-TEST(RotatorSceneLoadTest, ComingBackToTheSceneGoesOnAfterTheLastImageShown) {
-    registerAllTypes();
-    World world;
-    world.scenes().setBuildList({{"Menu", ""}, {"Field", ""}});
-    world.scenes().setSource(std::make_shared<TwoScenes>());
-    world.scenes().loadSceneNow(0);
-    world.step(0.1);
+TEST_F(RotatorSceneLoadTest, ComingBackToTheSceneGoesOnAfterTheLastImageShown) {
+    startScene("Menu");
+    frames(1);
     int last = Crosspromo::shownIndex();
-    world.scenes().loadScene("Field");
-    world.step(0.1);
-    ASSERT_EQ(world.find("Promo"), nullptr);
-    world.scenes().loadScene("Menu");
-    world.step(0.1);
-    SceneObject* promo = world.find("Promo");
+    world().scenes().loadScene("Field");
+    frames(1);
+    ASSERT_EQ(world().find("Promo"), nullptr);
+    world().scenes().loadScene("Menu");
+    frames(1);
+    SceneObject* promo = world().find("Promo");
     ASSERT_NE(promo, nullptr);
     int expected = after(last, 3);
     EXPECT_EQ(Crosspromo::shownIndex(), expected);
@@ -147,7 +142,7 @@ TYPED_TEST(RotatorTest, AnEmptyImageListLeavesTheRotatorIdleAndIsReported) {
     int before = TypeParam::shownIndex();
     EXPECT_THAT(this->needsOf(r), Contains(Field(&NeedIssue::field, "crosspromo")));
     r.object().setActive(true);
-    this->run(10.0);
+    this->seconds(10.0);
     EXPECT_EQ(TypeParam::shownIndex(), before);
     EXPECT_THAT(this->errorCodes(), Contains(promo_errc::kNoImages));
     EXPECT_THAT(this->errorCodes(), Not(Contains(errc::kMissingEntry)));
@@ -161,7 +156,7 @@ TEST_F(DissolveTest, EachImageDissolvesInFromTheStartAsItIsShown) {
         if (step == 0)
             r.object().setActive(true);
         else
-            run(2.0);
+            seconds(2.0);
         int at = shown(r);
         ASSERT_GE(at, 0);
         const UiDissolve& d = *r.getDissolver[static_cast<std::size_t>(at)].get();
@@ -177,7 +172,7 @@ TEST_F(DissolveTest, FewerDissolveEffectsThanImagesStillShowsEveryImage) {
     std::map<int, int> seen;
     for (int step = 0; step < 6; ++step) {
         ++seen[shown(r)];
-        run(2.0);
+        seconds(2.0);
     }
     EXPECT_EQ(seen, (std::map<int, int>{{0, 2}, {1, 2}, {2, 2}}));
     EXPECT_THAT(errorCodes(), Contains(promo_errc::kMissingDissolver));

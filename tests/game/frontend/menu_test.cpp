@@ -7,7 +7,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/store/prefs.h"
 #include "engine/ui/slider.h"
-#include "frontend_fixture.h"
+#include "tests/game/frontend/frontend_fixture.h"
 
 namespace furrow::test {
 namespace {

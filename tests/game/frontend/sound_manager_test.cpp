@@ -8,7 +8,7 @@
 #include <set>
 
 #include "engine/audio/audio_source.h"
-#include "frontend_fixture.h"
+#include "tests/game/game_test_kit.h"
 
 namespace furrow::test {
 namespace {
@@ -17,13 +17,13 @@ const AudioClipRef kHorn{"sounds/horn1.wav"};
 const AudioClipRef kHorn2{"sounds/horn2.wav"};
 const AudioClipRef kRadio{"sounds/radio_music1.wav"};
 
-class SoundManagerTest : public AudioWorld {
+class SoundManagerTest : public GameTestKit {
 protected:
     // An object with an effects source, a music source and a SoundManager wired to both.
     SoundManager& makeManager(const char* name) {
-        SceneObject& o = world->createObject(name);
-        SceneObject& fx = world->createObject("Effects", &o);
-        SceneObject& music = world->createObject("Music", &o);
+        SceneObject& o = world().createObject(name);
+        SceneObject& fx = world().createObject("Effects", &o);
+        SceneObject& music = world().createObject("Music", &o);
         auto& effects = fx.addComponent<AudioSource>();
         auto& radio = music.addComponent<AudioSource>();
         effects.setPlayOnAwake(false);
@@ -31,7 +31,7 @@ protected:
         auto& manager = o.addComponent<SoundManager>();
         manager.EffectsSource = &effects;
         manager.MusicSource = &radio;
-        world->wake(o);
+        world().wake(o);
         return manager;
     }
 };
@@ -40,12 +40,12 @@ TEST_F(SoundManagerTest, ASecondManagerRemovesItsOwnObjectAndANewSceneRegistersA
     SoundManager& first = makeManager("Sound");
     SoundManager& second = makeManager("Sound Copy");
     Handle<SceneObject> copy = second.object().handle();
-    world->step(1.0 / 60);
+    frames(1);
     EXPECT_EQ(SoundManager::Instance.get(), &first);
     EXPECT_EQ(copy, none) << "the second manager's object should be gone";
 
-    world->destroy(first.object());
-    world->step(1.0 / 60);
+    world().destroy(first.object());
+    frames(1);
     EXPECT_EQ(SoundManager::Instance, none);
     SoundManager& next = makeManager("Sound Next Scene");
     EXPECT_EQ(SoundManager::Instance.get(), &next);
@@ -77,7 +77,7 @@ TEST_F(SoundManagerTest, AnEmptyEffectListIsReportedAndChangesNothing) {
     SoundManager& manager = makeManager("Sound");
     manager.Play(kHorn);
     manager.EffectsSource->stop();
-    bool ok = world->guard("test", &manager, [&] { manager.RandomSoundEffect({}); });
+    bool ok = world().guard("test", &manager, [&] { manager.RandomSoundEffect({}); });
     EXPECT_FALSE(ok);
     EXPECT_THAT(errorCodes(), ::testing::ElementsAre(errc::kMissingEntry));
     EXPECT_EQ(manager.EffectsSource->pitch(), 1.0f);
@@ -89,14 +89,14 @@ TEST_F(SoundManagerTest, EveryFocusChangeRestartsBothSourcesFromTheStart) {
     SoundManager& manager = makeManager("Sound");
     manager.Play(kHorn);
     manager.PlayMusic(kRadio);
-    run(0.5);
+    seconds(0.5);
     manager.PauseMusic();
     ASSERT_FALSE(manager.MusicSource->isPlaying());
     ASSERT_GT(manager.MusicSource->time(), 0.3);
 
     for (bool focus : {false, true}) {
-        run(0.25);
-        world->setFocus(focus);
+        seconds(0.25);
+        world().setFocus(focus);
         EXPECT_TRUE(manager.MusicSource->isPlaying()) << "focus " << focus;
         EXPECT_TRUE(manager.EffectsSource->isPlaying()) << "focus " << focus;
         EXPECT_LT(manager.MusicSource->time(), 0.05) << "focus " << focus;
@@ -107,10 +107,10 @@ TEST_F(SoundManagerTest, EveryFocusChangeRestartsBothSourcesFromTheStart) {
 TEST_F(SoundManagerTest, PausedMusicResumesWhereItStoppedAndStopEndsIt) {
     SoundManager& manager = makeManager("Sound");
     manager.PlayMusic(kRadio);
-    run(0.5);
+    seconds(0.5);
     manager.PauseMusic();
     double heldAt = manager.MusicSource->time();
-    run(0.5);
+    seconds(0.5);
     manager.ResumeMusic();
     EXPECT_TRUE(manager.MusicSource->isPlaying());
     EXPECT_NEAR(manager.MusicSource->time(), heldAt, 0.02);

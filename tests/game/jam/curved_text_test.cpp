@@ -6,28 +6,27 @@
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
-#include "jam_fixture.h"
+#include "engine/ui/text.h"
+#include "tests/game/game_test_kit.h"
 
 namespace furrow::test {
 namespace {
 
-class CurvedTextTest : public ::testing::Test {
+class CurvedTextTest : public GameTestKit {
 protected:
     CurvedTextTest() {
-        registerAllTypes();
-        SceneObject& canvas = world.createObject("Canvas");
+        SceneObject& canvas = world().createObject("Canvas");
         canvas.addComponent<RectTransform>();
         canvas.addComponent<Canvas>();
-        SceneObject& caption = world.createObject("Caption", &canvas);
+        SceneObject& caption = world().createObject("Caption", &canvas);
         rect = &caption.addComponent<RectTransform>();
         rect->sizeDelta = {300, 80};
         label = &caption.addComponent<Text>();
         label->text = "Level No:  7";
         curved = &caption.addComponent<CurvedText>();
-        world.wake(canvas);
+        world().wake(canvas);
     }
 
-    World world;
     RectTransform* rect = nullptr;
     Text* label = nullptr;
     CurvedText* curved = nullptr;
@@ -77,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CurvedTextTest, TheLabelIsAsWideAsItsArcEachFrameAndKeepsItsHeight) {
     curved->radius = 9.0f;
     curved->wrapAngle = 30.0f;
-    world.step(1.0 / 60);
+    frames(1);
     EXPECT_NEAR(rect->rect().width, 6.2831855f * 900.0f * 30.0f / 360.0f, 1e-2f);
     EXPECT_EQ(rect->rect().height, 80.0f);
     EXPECT_FALSE(label->mesh().empty());
@@ -90,7 +89,7 @@ TEST_F(CurvedTextTest, AZeroRadiusOrScaleBecomesSmallAndTheMeshStaysFinite) {
     mesh[0].position = {12.0f, 3.0f, 0.0f};
     curved->modifyMesh(mesh);
     EXPECT_EQ(mesh[0].position, glm::vec3(12.0f, 3.0f, 0.0f)) << "left straight, no NaN";
-    world.step(1.0 / 60);
+    frames(1);
     EXPECT_EQ(curved->radius, 0.001f);
     EXPECT_EQ(curved->scaleFactor, 0.001f);
     for (const UiVertex& v : label->mesh()) {

@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "engine/ui/text.h"
-#include "jam_fixture.h"
+#include "tests/game/jam/jam_fixture.h"
 
 namespace furrow::test {
 namespace {
@@ -44,7 +44,7 @@ TEST_P(ShortTemplateListTest, ALevelWithoutItsTemplatePlaysOneOfThosePresentAndS
     EXPECT_EQ(caption(), GetParam().caption);
     const std::string yard = yardName();
     EXPECT_TRUE(yard == "Yard01" || yard == "Yard02" || yard == "Yard03") << yard;
-    EXPECT_GT(world().countWithTag("Player"), 0);
+    EXPECT_GT(world().countWithTag(tags::kPlayer), 0);
     EXPECT_EQ(missingTemplateReports(), 1);
     // It plays and wins like any level.
     clearYard();

@@ -7,7 +7,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "jam_fixture.h"
+#include "tests/game/jam/jam_fixture.h"
 
 namespace furrow::test {
 namespace {
@@ -71,13 +71,13 @@ TEST_F(PlayerControlTest, TheLastClassAlongItsAxisDecidesAndASwipeOffEveryVehicl
     frames(2);
     // Left past the threshold, then back across the start to the right.
     const glm::vec2 at = screenPoint(a);
-    finger.trace(
-        at, {at + kLeft * 40.0f, at + kLeft * 120.0f, at + kRight * 150.0f, at + kRight * 200.0f});
+    trace(at,
+          {at + kLeft * 40.0f, at + kLeft * 120.0f, at + kRight * 150.0f, at + kRight * 200.0f});
     EXPECT_EQ(control(a).dir, 1);
     EXPECT_TRUE(control(a).driving());
     // A swipe up on bare ground: the trailer (vertical) takes the class but is not selected.
     frames(5);
-    finger.swipe(screenPoint(b) + glm::vec2(300.0f, 0.0f), kUp);
+    swipe(screenPoint(b) + glm::vec2(300.0f, 0.0f), kUp);
     EXPECT_EQ(control(b).dir, 0);
     EXPECT_FALSE(control(b).driving());
 }
@@ -159,7 +159,7 @@ TEST_F(PlayerControlTest, ADrivingVehicleTakesLaterSwipesAndRestartsItsSoundAtEa
     EXPECT_LT(engine.time(), 0.05);
     // A swipe left anywhere: the harvester, still driving, now backs up.
     const float x = v.transform().position().x;
-    finger.swipe(screenPoint(other) + glm::vec2(0.0f, -300.0f), kLeft);
+    swipe(screenPoint(other) + glm::vec2(0.0f, -300.0f), kLeft);
     EXPECT_EQ(control(v).dir, -1);
     frames(5);
     EXPECT_LT(v.transform().position().x, x);
@@ -196,12 +196,12 @@ TEST_F(NoStopSoundTest, VehiclesStillStopSilentlyAndTheSceneFaultIsReportedOnce)
 
 TEST_F(PlayerControlTest, PassingTheExitGateWithNoManagerIsReportedAndNothingBreaks) {
     SceneObject& v = vehicle("tractor", "Tractor_1", 2, 5, true, true);
-    SceneObject& gate = world->createObject("ExitGate");
-    gate.setTag("ExitGate");
+    SceneObject& gate = world().createObject("ExitGate");
+    gate.setTag(tags::kExitGate);
     gate.setLayer(2);
     gate.transform().setPosition(cellCentre(2, 7) + glm::vec3(0, 0, 3));
     gate.addComponent<BoxCollider>().isTrigger = true;
-    world->wake(gate);
+    world().wake(gate);
     frames(2);
     swipe(v, kUp);
     seconds(1.0);

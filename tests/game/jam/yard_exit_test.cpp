@@ -8,7 +8,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/physics/rigidbody.h"
-#include "jam_fixture.h"
+#include "tests/game/jam/jam_fixture.h"
 
 namespace furrow::test {
 namespace {
@@ -18,7 +18,7 @@ protected:
     // A prop like the scene's: a frozen dynamic body, with a box collider, at `at`.
     template <class Prop>
     SceneObject& prop(const char* name, glm::vec3 at, glm::vec3 size) {
-        SceneObject& o = world->createObject(name);
+        SceneObject& o = world().createObject(name);
         o.setLayer(2);
         o.transform().setPosition(at);
         auto& body = o.addComponent<Rigidbody>();
@@ -28,14 +28,14 @@ protected:
         box.size = size;
         box.center = {0, 1, 0};
         o.addComponent<Prop>();
-        world->wake(o);
+        world().wake(o);
         return o;
     }
     // The route the scene's vehicles find by name: straight on up past the yard.
     void exitRoute(std::vector<glm::vec3> points) {
-        SceneObject& r = world->createObject("ExitRoute");
-        for (glm::vec3 p : points) world->createObject("Waypoint", &r).transform().setPosition(p);
-        world->wake(r);
+        SceneObject& r = world().createObject("ExitRoute");
+        for (glm::vec3 p : points) world().createObject("Waypoint", &r).transform().setPosition(p);
+        world().wake(r);
     }
 };
 
@@ -71,7 +71,7 @@ TEST_F(YardExitTest, TheRemoverDestroysAVehicleWithEverythingBeneathIt) {
     seconds(1.5);
     EXPECT_EQ(harvester, none);
     EXPECT_EQ(model, none);
-    EXPECT_EQ(world->countWithTag("Player"), 0);
+    EXPECT_EQ(world().countWithTag(tags::kPlayer), 0);
 }
 
 struct StrangerCase {
@@ -102,26 +102,25 @@ TEST_P(YardExitStrangerTest, ItLeavesAnythingNotTaggedPlayerAlone) {
     EXPECT_FALSE(v.requireComponent<PathFollower>().enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tags, YardExitStrangerTest,
-                         ::testing::Values(StrangerCase{"ObstacleAtTheBorder", "Obstacle", false},
-                                           StrangerCase{"UntagAtTheBorder", "untag", false},
-                                           StrangerCase{"ObstacleAtTheRemover", "Obstacle", true},
-                                           StrangerCase{"UntagAtTheRemover", "untag", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tags, YardExitStrangerTest,
+    ::testing::Values(StrangerCase{"ObstacleAtTheBorder", tags::kObstacle, false},
+                      StrangerCase{"UntagAtTheBorder", tags::kUntag, false},
+                      StrangerCase{"ObstacleAtTheRemover", tags::kObstacle, true},
+                      StrangerCase{"UntagAtTheRemover", tags::kUntag, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(YardExitTest, TheValidatorAsksForADynamicBodyThatKinematicVehiclesCanTouch) {
-    SceneObject& bare = world->createObject("Border");
+    SceneObject& bare = world().createObject("Border");
     bare.addComponent<BoxCollider>();
     Border& border = bare.addComponent<Border>();
-    SceneObject& kinematic = world->createObject("Remover");
+    SceneObject& kinematic = world().createObject("Remover");
     kinematic.addComponent<Rigidbody>().isKinematic = true;
     kinematic.addComponent<BoxCollider>();
     Destroy& remover = kinematic.addComponent<Destroy>();
     auto issues = [](const Component& c) {
-        Needs n;
-        for (const auto& check : c.type()->needs) check(c, n);
         std::vector<std::string> found;
-        for (const NeedIssue& i : n.issues) found.push_back(i.found);
+        for (const NeedIssue& i : needsOf(c)) found.push_back(i.found);
         return found;
     };
     EXPECT_EQ(issues(border), std::vector<std::string>{"none"});
