@@ -56,6 +56,8 @@ GameTestKit::GameTestKit(GameTestDef def) : def_(std::move(def)) {
     makeHost();
 }
 
+GameTestKit::GameTestKit(double frameSeconds) : GameTestKit(GameTestDef{frameSeconds, {}, {}}) {}
+
 GameTestKit::~GameTestKit() {
     host_.reset();
     AdService::Instance().reset();

@@ -39,6 +39,8 @@ class GameTestKit : public ::testing::Test {
 protected:
     // Builds the game with no scene loaded yet: objects a test creates go straight into the World.
     explicit GameTestKit(GameTestDef def = {});
+    // The same, on the project's scenes, in frames of frameSeconds.
+    explicit GameTestKit(double frameSeconds);
     ~GameTestKit() override;
 
     // ---- the game ----

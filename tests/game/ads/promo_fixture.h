@@ -13,7 +13,7 @@ namespace furrow::test {
 
 class PromoWorld : public GameTestKit {
 protected:
-    PromoWorld() : GameTestKit({.frameSeconds = 0.125}) {}
+    PromoWorld() : GameTestKit(0.125) {}
 
     int interstitials() const {
         int n = 0;

@@ -111,7 +111,9 @@ TEST_F(PlainRotatorTest, EachClassKeepsItsOwnPosition) {
 class RotatorSceneLoadTest : public GameTestKit {
 protected:
     RotatorSceneLoadTest()
-        : GameTestKit({.frameSeconds = 0.1, .scenes = {{"Menu", buildMenu}, {"Field", nullptr}}}) {}
+        : GameTestKit({.frameSeconds = 0.1,
+                       .scenes = {{"Menu", buildMenu}, {"Field", nullptr}},
+                       .tags = {}}) {}
 
     static void buildMenu(World& w) {
         SceneObject& root = w.createObject("Promo");

@@ -25,7 +25,7 @@ class GarageWorld : public GameTestKit {
 protected:
     static constexpr double kFrame = 1.0 / 64;  // exact in binary, so times add up exactly
 
-    GarageWorld() : GameTestKit({.frameSeconds = kFrame}) {}
+    GarageWorld() : GameTestKit(kFrame) {}
 
     // Builds the menu and the (hidden) garage panel with `count` tractors priced
     // 0, 500, 1200, 2500, 4000, ... named "Tractor A", "Tractor B", ...

@@ -41,7 +41,7 @@ class JamYard : public GameTestKit {
 protected:
     static constexpr double kFrame = 1.0 / 60.0;
 
-    explicit JamYard(bool withStopSound = true) : GameTestKit({.frameSeconds = kFrame}) {
+    explicit JamYard(bool withStopSound = true) : GameTestKit(kFrame) {
         world().screen().setLandscapeSize(1920, 1080);
         world().screen().setOrientation(Orientation::Portrait);
         SceneObject& cam = world().createObject("Main Camera");
