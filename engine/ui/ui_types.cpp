@@ -4,6 +4,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/key_shortcut.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
@@ -177,6 +178,7 @@ void registerUiTypes(Registry& reg) {
     registerLayout(reg);
     registerGraphics(reg);
     registerWidgets(reg);
+    reg.bind<KeyShortcut>("KeyShortcut");
 }
 
 }  // namespace furrow
