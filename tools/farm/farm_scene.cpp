@@ -20,6 +20,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSpawnHeight = 0.3;  // vehicles are placed just above the ground and settle
+// The night fog hides everything past 520 m; the cameras stop drawing a little beyond.
+constexpr double kFarPlane = 650;
 
 const char* const kSkyDay = "materials/sky_day.json";
 const char* const kSkyNight = "materials/sky_night.json";
@@ -159,7 +161,7 @@ Json environment() {
     Json o = object("Environment");
     withComponent(o, Json{{"type", "RenderSettings"},
                           {"skybox", kSkyNight},
-                          {"ambientColor", rgba(0.3, 0.34, 0.48)},
+                          {"ambientColor", rgba(0.34, 0.38, 0.54)},
                           {"ambientIntensity", 1},
                           {"fog", true},
                           {"fogColor", rgba(0.07, 0.09, 0.16)},
@@ -312,7 +314,7 @@ Json cutscenes(const Layout& layout) {
             Json cam = object("Camera");
             at(cam, s.from);
             turned(cam, lookRotation(s.to, s.lookAt));
-            withComponent(cam, camera(50, 1500, 3));
+            withComponent(cam, camera(50, kFarPlane, 3));
             withComponent(cam, Json{{"type", "MainCamera"}});
             withComponent(cam,
                           Json{{"type", "PathTween"},
@@ -355,7 +357,7 @@ Json chaseCamera() {
                           {"pitchAngle", num(-4.5)}});
     // 0: the game camera, carried by the rig.
     Json cam = object("GameCamera");
-    withComponent(cam, camera(55, 1500, 0));
+    withComponent(cam, camera(55, kFarPlane, 0));
     withComponent(cam, Json{{"type", "MainCamera"}});
     addChild(o, cam);
     addChild(o, directionArrow());
@@ -434,6 +436,7 @@ Json gameplayScene(const Layout& layout) {
     objects.push_back(gameCanvas(layout));
     objects.push_back(panelsCanvas());
     objects.push_back(coversCanvas());
+    for (Json& o : objects) inheritLayers(o);
     return Json{{"format", "furrow-scene/1"}, {"objects", objects}};
 }
 

@@ -24,6 +24,12 @@ const Vec2 kBottomRight{1, 0};
 const Vec2 kCentre{0.5, 0.5};
 const Vec2 kTop{0.5, 1};
 
+// The game canvas's button row runs along the top, clear of the banner at the top left and of
+// the minimap at the top right.
+constexpr double kRowStart = 580;
+constexpr double kRowStep = 150;
+const Vec2 kButtonSize{140, 110};
+
 Json onClick(const std::string& method) {
     return Json::array({binding(kHandler, "GamePlayHandler", method)});
 }
@@ -122,7 +128,7 @@ Json steerButtons() {
 // A toggle: children 0 and 1 are its two state images; the controller swaps them.
 Json toggle(const std::string& name, Vec2 position, const std::string& method,
             const std::string& first, const std::string& second, bool secondShown) {
-    Json o = uiObject(name, anchored(kTopLeft, position, {150, 110}));
+    Json o = uiObject(name, anchored(kTopLeft, position, kButtonSize));
     withComponent(o, image(kHudButton));
     withComponent(o, Json{{"type", "Button"}, {"onClick", onClick(method)}});
     Json a = panelImage("State" + first, fullScreen(), {0.3, 0.65, 0.2, 0.55}, false);
@@ -140,12 +146,12 @@ Json toggle(const std::string& name, Vec2 position, const std::string& method,
 
 Json hudButton(const std::string& name, Vec2 position, const std::string& caption,
                const std::string& method) {
-    return button(name, anchored(kTopLeft, position, {150, 110}), kHudButton, caption, 40,
+    return button(name, anchored(kTopLeft, position, kButtonSize), kHudButton, caption, 40,
                   onClick(method));
 }
 
 Json radio() {
-    Json o = uiObject("Radio", anchored(kTopLeft, {760, -80}, {150, 110}));
+    Json o = uiObject("Radio", anchored(kTopLeft, {kRowStart + 4 * kRowStep, -80}, kButtonSize));
     withComponent(o, image(kHudButton));
     withComponent(o, Json{{"type", "Button"}, {"onClick", onClick("Radio")}});
     // 0: the panel of tracks, shown for a few seconds by the radio button.
@@ -164,7 +170,7 @@ Json radio() {
 
 // Child 5 of the game canvas: child 0 holds one page per level, each page its lines.
 Json objectivesPanel(const Layout& layout) {
-    Json o = panelImage("ObjectivesPanel", anchored(kCentre, {0, 40}, {1180, 640}), kWood);
+    Json o = panelImage("ObjectivesPanel", anchored(kCentre, {0, 130}, {1120, 560}), kWood);
     inactive(o);
     Json pages = uiObject("Pages", fullScreen());
     for (std::size_t i = 0; i < layout.levels.size(); ++i) {
@@ -173,16 +179,16 @@ Json objectivesPanel(const Layout& layout) {
         const std::vector<std::string>& lines = layout.levels[i].objectives;
         for (std::size_t k = 0; k < lines.size(); ++k) {
             Json line = label("Line" + std::to_string(k + 1), lines[k], 44,
-                              anchored(kTop, {0, -170 - 92.0 * k}, {1060, 86}), kCream, 3);
+                              anchored(kTop, {0, -150 - 72.0 * k}, {1040, 70}), kCream, 3);
             inactive(line);
             addChild(page, line);
         }
         addChild(pages, page);
     }
     addChild(o, pages);
-    addChild(o, label("Title", "OBJECTIVES", 64, anchored(kTop, {0, -70}, {900, 90}),
+    addChild(o, label("Title", "OBJECTIVES", 60, anchored(kTop, {0, -60}, {900, 80}),
                       {0.98, 0.78, 0.16, 1}));
-    addChild(o, button("OkButton", anchored({0.5, 0}, {0, 90}, {320, 120}), kGreen, "OK", 60,
+    addChild(o, button("OkButton", anchored({0.5, 0}, {0, 75}, {300, 105}), kGreen, "OK", 56,
                        onClick("Ok_Objectives")));
     return o;
 }
@@ -238,7 +244,7 @@ Json drivingControlsCanvas() {
     addChild(pedals, pedal("reversebrake", 2));
     addChild(c, pedals);
     addChild(c, lever());
-    addChild(c, pedalButton("Handbrake", anchored(kBottomRight, {-440, 170}, {220, 150}), 3, "STOP",
+    addChild(c, pedalButton("Handbrake", anchored(kBottomRight, {-500, 170}, {220, 150}), 3, "STOP",
                             {0.72, 0.2, 0.14, 0.8}));
     return c;
 }
@@ -246,18 +252,20 @@ Json drivingControlsCanvas() {
 Json gameCanvas(const Layout& layout) {
     Json c = canvas("GameCanvas", 2);
     inactive(c);
-    addChild(c, hudButton("PauseButton", {90, -80}, "II", "PauseButton"));
-    addChild(c, hudButton("CameraButton", {250, -80}, "CAM", "ChangeCamera"));
-    addChild(c, hudButton("Horn1Button", {420, -80}, "HORN", "PlayHorn1"));
-    addChild(c, hudButton("Horn2Button", {590, -80}, "HONK", "PlayHorn2"));
+    addChild(c, hudButton("PauseButton", {kRowStart, -80}, "II", "PauseButton"));
+    addChild(c, hudButton("CameraButton", {kRowStart + kRowStep, -80}, "CAM", "ChangeCamera"));
+    addChild(c, hudButton("Horn1Button", {kRowStart + 2 * kRowStep, -80}, "HORN", "PlayHorn1"));
+    addChild(c, hudButton("Horn2Button", {kRowStart + 3 * kRowStep, -80}, "HONK", "PlayHorn2"));
     addChild(c, radio());
     addChild(c, objectivesPanel(layout));
     Json notice = panelImage("JeepNotice", anchored(kTop, {0, -250}, {1100, 150}), kWood);
     inactive(notice);
     addChild(notice, label("Text", layout.jeepNotice, 50, fullScreen()));
     addChild(c, notice);
-    addChild(c, toggle("WheelDriveButton", {930, -80}, "WheelDriveButton", "2WD", "4WD", false));
-    addChild(c, toggle("DayNightButton", {1100, -80}, "DaynNightButton", "DAY", "NIGHT", true));
+    addChild(c, toggle("WheelDriveButton", {kRowStart + 5 * kRowStep, -80}, "WheelDriveButton",
+                       "2WD", "4WD", false));
+    addChild(c, toggle("DayNightButton", {kRowStart + 6 * kRowStep, -80}, "DaynNightButton", "DAY",
+                       "NIGHT", true));
     Json map = uiObject("Minimap", anchored(kTopRight, {-194, -194}, {324, 324}));
     withComponent(map, Json{{"type", "MinimapRenderer"},
                             {"target", kMinimapTarget},

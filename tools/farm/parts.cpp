@@ -61,6 +61,14 @@ Json& addChild(Json& parent, Json child) {
     return parent["children"].back();
 }
 
+void inheritLayers(Json& o, int parentLayer) {
+    if (o.contains("prefab")) return;
+    if (!o.contains("layer") && parentLayer != kLayerDefault) o["layer"] = parentLayer;
+    int layer = o.value("layer", kLayerDefault);
+    if (o.contains("children"))
+        for (Json& c : o["children"]) inheritLayers(c, layer);
+}
+
 Json meshRenderer(const std::string& mesh, const std::string& materialPath) {
     return Json{
         {"type", "MeshRenderer"}, {"mesh", mesh}, {"materials", Json::array({materialPath})}};

@@ -33,6 +33,10 @@ Json& withComponent(Json& o, Json component);
 // Adds a child and returns it.
 Json& addChild(Json& parent, Json child);
 
+// Gives every object beneath `o` that names no layer the layer of its parent, so a part is
+// culled with the building, tree or prop it belongs to. Prefab instances keep their own.
+void inheritLayers(Json& o, int parentLayer = kLayerDefault);
+
 // A primitive ("cube", "cylinder", "sphere", "capsule", "plane", "quad") in a farm material.
 Json meshRenderer(const std::string& mesh, const std::string& materialPath);
 // A named object drawing a primitive at a pose: position, scale, then rotation.

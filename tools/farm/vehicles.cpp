@@ -74,6 +74,7 @@ Json altCamera(Vec3 position) {
 }
 
 Json prefabDoc(Json root) {
+    inheritLayers(root);
     return Json{{"format", "furrow-prefab/1"}, {"root", std::move(root)}};
 }
 
@@ -345,7 +346,9 @@ double engineTorque(const VehicleSpec& spec) {
 Json vehicleObject(const VehicleSpec& spec, const std::string& parentPath,
                    const Json& playerFields) {
     std::string path = parentPath + "/" + spec.name;
-    return spec.model == "jeep" ? jeepRoot(spec, path) : tractorRoot(spec, path, playerFields);
+    Json o = spec.model == "jeep" ? jeepRoot(spec, path) : tractorRoot(spec, path, playerFields);
+    inheritLayers(o);
+    return o;
 }
 
 Json trailerPrefab() {

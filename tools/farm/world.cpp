@@ -28,6 +28,7 @@ double lengthOf(Vec2 a, Vec2 b) {
 }
 
 Json prefabDoc(Json root) {
+    inheritLayers(root);
     return Json{{"format", "furrow-prefab/1"}, {"root", std::move(root)}};
 }
 
@@ -331,7 +332,7 @@ Json lamp() {
     addChild(r, part("Pole", "cylinder", m("metal_band"), {0, 3.6, 0}, {0.18, 3.6, 0.18}));
     addChild(r, part("Arm", "cube", m("metal_band"), {0, 7.1, 0.9}, {0.12, 0.12, 1.9}));
     addChild(r, part("Head", "cube", m("lamp_glow"), {0, 6.95, 1.7}, {0.5, 0.18, 0.8}));
-    addChild(r, pointLight("Light", {0, 6.5, 1.7}, 28, 2.4));
+    addChild(r, pointLight("Light", {0, 6.5, 1.7}, 28, 2.0));
     return r;
 }
 
