@@ -161,7 +161,7 @@ void ScenePass::drawView(const RenderFrame& frame, const CameraView& view, const
     current_.serial++;
     current_.frame = &frame;
     current_.view = &view;
-    current_.lights = packLights(frame);
+    current_.lights = packLights(frame, view.position);
     current_.frameFlags = frame.fog.enabled ? unsigned(kFog) : 0u;
     current_.frameFlags |= static_cast<unsigned>(current_.lights.count) << kLightShift;
 
@@ -226,10 +226,20 @@ void ScenePass::drawSky(const CameraView& view, const Material& m, const Sun& su
     ++stats.triangles;
 }
 
-ScenePass::Lights ScenePass::packLights(const RenderFrame& frame) {
+ScenePass::Lights ScenePass::packLights(const RenderFrame& frame, glm::vec3 eye) {
+    // How far the eye is from a light's reach; directional lights reach everywhere.
+    auto gap = [eye](const LightData& l) {
+        return l.type == "directional" ? -1e30f : glm::distance(eye, l.position) - l.range;
+    };
+    std::vector<const LightData*> order;
+    order.reserve(frame.lights.size());
+    for (const LightData& l : frame.lights) order.push_back(&l);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const LightData* a, const LightData* b) { return gap(*a) < gap(*b); });
     Lights out;
     bool sunTaken = false;
-    for (const LightData& l : frame.lights) {
+    for (const LightData* light : order) {
+        const LightData& l = *light;
         if (l.intensity <= 0.0f) continue;
         glm::vec3 d =
             glm::length(l.direction) > 0.0f ? glm::normalize(l.direction) : glm::vec3(0, -1, 0);

@@ -55,7 +55,9 @@ private:
         float ranges[kMaxLights] = {};
         float cones[kMaxLights] = {};
     };
-    static Lights packLights(const RenderFrame& frame);
+    // The sun, then up to kMaxLights others: the ones whose reach comes nearest the eye, so a
+    // scene with many lamps lights what the camera sees.
+    static Lights packLights(const RenderFrame& frame, glm::vec3 eye);
     // A program variant and the view whose uniforms it holds.
     struct Variant {
         Program program;
