@@ -208,7 +208,9 @@ public:
 
 private:
     void MiniMapIndicators();
-    Routine nextlevel();
+    // Waits 0.5 s, then loads the driving scene again (the next level), or the menu when the
+    // last level was played.
+    Routine nextlevel(bool another);
     Routine homescen();
     Routine MusicType();
     Routine skipwait();
