@@ -161,7 +161,7 @@ Json environment() {
     Json o = object("Environment");
     withComponent(o, Json{{"type", "RenderSettings"},
                           {"skybox", kSkyNight},
-                          {"ambientColor", rgba(0.34, 0.38, 0.54)},
+                          {"ambientColor", rgba(0.3, 0.34, 0.5)},
                           {"ambientIntensity", 1},
                           {"fog", true},
                           {"fogColor", rgba(0.07, 0.09, 0.16)},

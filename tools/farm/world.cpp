@@ -14,6 +14,8 @@ namespace furrow::farm {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kTileSize = 90;     // metres of grass per ground tile
+constexpr double kPieceLength = 60;  // metres of road per strip
 
 std::string m(const std::string& name) {
     return farmMaterial(name);
@@ -388,9 +390,18 @@ Json ground(const Layout& layout) {
     Json g = object("Ground");
     g["layer"] = kLayerTerrain;
     Vec2 s = layout.groundSize;
-    Json grass = part("Grass", "cube", m("grass"), {0, -0.5, 0}, {s.x, 1, s.z});
-    withComponent(grass, boxCollider({1, 1, 1}));
-    addChild(g, grass);
+    // One collider for the whole ground; the grass is drawn in tiles so that the night fog,
+    // worked out per corner, falls off across the ground as it should.
+    addChild(g, collider("GroundCollider", {0, -0.5, 0}, {s.x, 1, s.z}));
+    int across = std::max(1, static_cast<int>(std::ceil(s.x / kTileSize)));
+    int down = std::max(1, static_cast<int>(std::ceil(s.z / kTileSize)));
+    double tx = s.x / across, tz = s.z / down;
+    for (int i = 0; i < across; ++i)
+        for (int k = 0; k < down; ++k)
+            addChild(g,
+                     part("Grass" + std::to_string(i + 1) + "_" + std::to_string(k + 1), "cube",
+                          m("grass"), {-s.x / 2 + tx * (i + 0.5), -0.5, -s.z / 2 + tz * (k + 0.5)},
+                          {tx, 1, tz}));
     // Walls along the edge keep vehicles on the farm.
     double hx = s.x / 2, hz = s.z / 2;
     addChild(g, collider("EdgeNorth", {0, 3, hz}, {s.x, 6, 1}));
@@ -429,32 +440,46 @@ Json roads(const Layout& layout) {
         for (std::size_t i = 0; i + 1 < road.points.size(); ++i) {
             Vec2 a = road.points[i], b = road.points[i + 1];
             double len = lengthOf(a, b), yaw = yawOf(a, b);
-            Vec2 mid{(a.x + b.x) / 2, (a.z + b.z) / 2};
-            std::string leg = "Leg" + std::to_string(i + 1);
-            Json strip = part(leg, "cube", m(asphalt ? "asphalt" : "gravel"), {mid.x, y, mid.z},
-                              {road.width, 0.04, len + (asphalt ? road.width : 0)}, {0, yaw, 0});
-            strip["layer"] = kLayerTerrain;
-            if (asphalt) {
-                // Markings are children of the strip: placed in its unit box.
-                double edge = 0.5 - 0.45 / road.width;
-                for (double side : {-edge, edge}) {
-                    Json line =
-                        part(side < 0 ? "EdgeL" : "EdgeR", "cube", m("road_line"), {side, 0.6, 0},
-                             {0.18 / road.width, 0.3, len / (len + road.width)});
-                    line["layer"] = kLayerTerrain;
-                    addChild(strip, line);
+            Vec2 dir{(b.x - a.x) / len, (b.z - a.z) / len};
+            // Fog and the sun are worked out per corner, so a long leg is laid as short pieces.
+            int pieces = std::max(1, static_cast<int>(std::ceil(len / kPieceLength)));
+            double step = len / pieces;
+            for (int k = 0; k < pieces; ++k) {
+                double from = k * step, to = from + step;
+                // Asphalt runs on under the crossing at each end of a leg.
+                if (asphalt && k == 0) from -= road.width / 2;
+                if (asphalt && k == pieces - 1) to += road.width / 2;
+                double piece = to - from, centre = (from + to) / 2;
+                std::string name =
+                    "Leg" + std::to_string(i + 1) + (pieces > 1 ? "_" + std::to_string(k + 1) : "");
+                Json strip = part(name, "cube", m(asphalt ? "asphalt" : "gravel"),
+                                  {a.x + dir.x * centre, y, a.z + dir.z * centre},
+                                  {road.width, 0.04, piece}, {0, yaw, 0});
+                strip["layer"] = kLayerTerrain;
+                if (asphalt) {
+                    // Markings are children of the strip: placed in its unit box.
+                    double edge = 0.5 - 0.45 / road.width;
+                    double lined = (std::min(to, len) - std::max(from, 0.0)) / piece;
+                    double lineCentre =
+                        ((std::min(to, len) + std::max(from, 0.0)) / 2 - centre) / piece;
+                    for (double side : {-edge, edge}) {
+                        Json line = part(side < 0 ? "EdgeL" : "EdgeR", "cube", m("road_line"),
+                                         {side, 0.6, lineCentre}, {0.18 / road.width, 0.3, lined});
+                        line["layer"] = kLayerTerrain;
+                        addChild(strip, line);
+                    }
+                    int dash = 1;
+                    for (double at = 8; at + 2 <= len; at += 16) {
+                        if (at < std::max(from, 0.0) || at >= to) continue;
+                        Json d = part("Dash" + std::to_string(dash++), "cube", m("road_line"),
+                                      {0, 0.6, (at - centre) / piece},
+                                      {0.2 / road.width, 0.3, 4.0 / piece});
+                        d["layer"] = kLayerSmallProps;
+                        addChild(strip, d);
+                    }
                 }
-                int dashes = static_cast<int>(len / 16);
-                for (int d = 0; d < dashes; ++d) {
-                    double along = (-len / 2 + 8 + 16 * d) / (len + road.width);
-                    Json dash =
-                        part("Dash" + std::to_string(d + 1), "cube", m("road_line"),
-                             {0, 0.6, along}, {0.2 / road.width, 0.3, 4.0 / (len + road.width)});
-                    dash["layer"] = kLayerSmallProps;
-                    addChild(strip, dash);
-                }
+                addChild(r, strip);
             }
-            addChild(r, strip);
         }
         addChild(out, r);
     }
