@@ -3,6 +3,7 @@
 #include "game/ads/promo_types.h"
 #include "game/driving/driving_types.h"
 #include "game/frontend/frontend_types.h"
+#include "game/fx/fx_types.h"
 #include "game/jam/jam_types.h"
 #include "game/state/global_script.h"
 
@@ -14,6 +15,7 @@ void registerGameTypes(Registry& reg) {
     registerPromoTypes(reg);
     registerJamTypes(reg);
     registerDrivingTypes(reg);
+    registerFxTypes(reg);
 }
 
 }  // namespace furrow

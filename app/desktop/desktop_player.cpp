@@ -24,6 +24,7 @@
 #include "engine/render/render_assets.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_system.h"
+#include "game/fx/fps_display.h"
 #include "services/ads/ad_service.h"
 
 namespace furrow {
@@ -139,6 +140,7 @@ struct DesktopPlayer::Impl {
         if (name.empty()) return;
         if (down && name == "F12") screenshotWanted = true;
         if (down && name == "Escape") backWanted = true;
+        if (down && name == "F3") FPSDisplay::toggle(world);
         if (down)
             input.keyDown(name);
         else
@@ -324,6 +326,8 @@ std::unique_ptr<DesktopPlayer> DesktopPlayer::open(World& world, const DesktopDe
     AdService::Instance().setPresentation(AdPresentation::Window);
     if (def.openAudio) world.service<AudioSystem>().openDevice();
     if (def.launchUrls) world.platform().setUrlLauncher(&launchUrlOnDesktop);
+    // One overlay object kept across scene loads; F3 hides and shows it again.
+    if (def.showFps) FPSDisplay::show(world);
     return std::unique_ptr<DesktopPlayer>(new DesktopPlayer(std::move(impl)));
 }
 

@@ -4,8 +4,8 @@
 // "Horizontal" and "Vertical" axes), steps the World, draws the cameras, the minimap, the UI and
 // the ad service's banners and cards, and shows the frame. It follows the game's screen
 // orientation: portrait turns the window to 9:16, landscape turns it back. Escape works as a
-// phone's back key (app/desktop/back_key.h); F12 saves a screenshot. Sound plays through the
-// audio module's device.
+// phone's back key (app/desktop/back_key.h); F12 saves a screenshot; F3 shows or hides the
+// frame-rate overlay. Sound plays through the audio module's device.
 
 #include <memory>
 #include <string>
@@ -29,6 +29,7 @@ struct DesktopDef {
     bool openAudio = true;            // play sound through the audio device
     bool launchUrls = true;           // hand the game's URLs to the desktop's browser
     std::string screenshotDir = ".";  // where F12 saves
+    bool showFps = false;             // the frame-rate overlay from the first frame
     std::string title = "Furrow";
 };
 

@@ -2,10 +2,12 @@
 #include "app/desktop/play_command.h"
 
 #include <cmath>
+#include <filesystem>
 #include <ostream>
 
 #include "app/data_dir.h"
 #include "app/desktop/desktop_player.h"
+#include "app/desktop/log_file.h"
 #include "app/desktop/play_options.h"
 #include "app/desktop/sdl_window.h"
 #include "app/host.h"
@@ -18,6 +20,8 @@ namespace furrow {
 namespace {
 
 constexpr double kScreenshotFrameSeconds = 1.0 / 60.0;
+// The window player's log, in the data folder.
+constexpr const char* kLogFileName = "furrow.log";
 constexpr const char* kNoDisplayHint =
     "; to play without a display run ./furrow autoplay or ./furrow scenario FILE (or "
     "./furrow play --headless)";
@@ -70,6 +74,7 @@ int play(const PlayOptions& o, std::ostream& err) {
     d.vsync = !shooting;
     d.launchUrls = !shooting;
     d.screenshotDir = (o.dataDir.empty() ? defaultDataDir() : o.dataDir) + "/screenshots";
+    d.showFps = o.fps;
     std::string error;
     std::unique_ptr<DesktopPlayer> player = DesktopPlayer::open(host.world(), d, &error);
     if (!player) {
@@ -105,8 +110,22 @@ int runDesktopPlayCommand(const std::vector<std::string>& args, std::ostream& ou
         }
         useOffscreenVideo();  // a screenshot needs no one to look at the window
     }
-    // Each line at once, so a terminal or a file shows the log as the game runs.
-    int sink = log().addSink([&out](std::string_view line) { out << line << "\n" << std::flush; });
+    // The game's log goes to a file in the data folder, problems also to the terminal; --log
+    // shows every line as it is written instead.
+    std::string logError;
+    LogFileDef logDef;
+    logDef.path =
+        (std::filesystem::path(o.dataDir.empty() ? defaultDataDir() : o.dataDir) / kLogFileName)
+            .string();
+    std::unique_ptr<LogFile> file = LogFile::open(logDef, &logError);
+    if (!file) err << "furrow play: the log is not kept: " << logError << "\n";
+    int sink = log().addSink([&](std::string_view line) {
+        if (file) file->write(line);
+        if (o.logLive)
+            out << line << "\n" << std::flush;
+        else if (isProblemLine(line))
+            err << line << "\n" << std::flush;
+    });
     int status = play(o, err);
     log().removeSink(sink);
     return status;

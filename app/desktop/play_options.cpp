@@ -11,7 +11,7 @@ namespace furrow {
 const char* playUsage() {
     return "usage: furrow play [--size WxH] [--fullscreen] [--screenshot FILE [--after SECONDS]]\n"
            "                   [--scene NAME] [--portrait] [--ads reward|fail|none[:DELAY]]\n"
-           "                   [--data-dir DIR] [--assets DIR] [--gles]\n"
+           "                   [--data-dir DIR] [--assets DIR] [--gles] [--fps] [--log]\n"
            "       furrow play --headless [--data-dir DIR] [--assets DIR] [--seconds S]\n";
 }
 
@@ -64,6 +64,10 @@ PlayOptionsParse parsePlayOptions(const std::vector<std::string>& args) {
             o.portrait = true;
         } else if (a == "--gles") {
             o.gles = true;
+        } else if (a == "--fps") {
+            o.fps = true;
+        } else if (a == "--log") {
+            o.logLive = true;
         } else if (a == "--size") {
             if (!hasValue) return needs("a size such as 1280x720");
             if (!parseSize(args[++i], o.width, o.height))

@@ -22,6 +22,8 @@ struct PlayOptions {
     bool portrait = false;      // start with the screen turned to portrait
     std::string ads;            // rewarded-video policy: reward | fail | none, optional ":DELAY"
     bool gles = false;          // ask for an OpenGL ES 3.0 context instead of OpenGL 3.3 core
+    bool fps = false;           // show the frame-rate overlay from the start (F3 toggles it)
+    bool logLive = false;       // every log line on standard output as it is written
 };
 
 struct PlayOptionsParse {
