@@ -24,6 +24,11 @@ bool Joint::isConnected() const {
 float HingeJoint::angle() const {
     const physics_detail::JointState* s = physics_detail::Access::state(*this);
     if (!s || !s->constraint) return 0.0f;
+    if (s->constraint->getConstraintType() == D6_SPRING_2_CONSTRAINT_TYPE) {
+        auto& swinging = static_cast<btGeneric6DofSpring2Constraint&>(*s->constraint);
+        swinging.calculateTransforms();
+        return glm::degrees(swinging.getAngle(2));
+    }
     return glm::degrees(static_cast<btHingeConstraint&>(*s->constraint).getHingeAngle());
 }
 

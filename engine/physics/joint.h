@@ -51,13 +51,16 @@ private:
 // Holds the two bodies rigidly together.
 class FixedJoint final : public Joint {};
 
-// Lets the body turn about one axis through the anchor.
+// Lets the body turn about one axis through the anchor. With swingLimit above 0 it may also tip
+// by up to that many degrees about the two axes across the hinge: a trailer's hitch, which turns
+// about the vertical and lets the trailer follow the ground's pitch and roll on its own wheels.
 class HingeJoint final : public Joint {
 public:
     glm::vec3 axis{1.0f, 0.0f, 0.0f};  // in this object's local coordinates
     bool useLimits = false;
     float minAngle = 0.0f;  // degrees from the pose at connection
     float maxAngle = 0.0f;
+    float swingLimit = 0.0f;  // degrees of tip across the axis, up to 80; 0 a plain hinge
 
     // Degrees turned since the joint connected; 0 while it is not connected.
     float angle() const;

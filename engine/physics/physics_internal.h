@@ -173,6 +173,7 @@ struct JointSettings {
     float breakForce = 0.0f;
     bool useLimits = false;
     float minAngle = 0.0f, maxAngle = 0.0f;
+    float swingLimit = 0.0f;
     friend bool operator==(const JointSettings&, const JointSettings&) = default;
 };
 

@@ -706,6 +706,8 @@ JointSettings settingsOf(const Joint& j) {
         s.useLimits = hinge->useLimits;
         s.minAngle = hinge->minAngle;
         s.maxAngle = hinge->maxAngle;
+        float swing = std::isfinite(hinge->swingLimit) ? hinge->swingLimit : 0.0f;
+        s.swingLimit = std::clamp(swing, 0.0f, 80.0f);
     }
     return s;
 }
@@ -770,7 +772,21 @@ void Impl::connect(JointState& js, BodyState& a, BodyState* b, const JointSettin
         b ? toBullet(Pose{js.frameB.position - b->com, js.frameB.rotation}) : toBullet(js.frameB);
     btRigidBody& other = b ? *b->body : btTypedConstraint::getFixedBody();
     std::unique_ptr<btTypedConstraint> c;
-    if (dynamic_cast<const HingeJoint*>(js.component)) {
+    if (dynamic_cast<const HingeJoint*>(js.component) && s.swingLimit > 0.0f) {
+        // The frame's z is the hinge axis: x and y tip within the swing, z turns (free when its
+        // lower limit is above its upper one). z comes last in the order, so a wide turn never
+        // meets the Euler angles' lock.
+        auto swinging = std::make_unique<btGeneric6DofSpring2Constraint>(*a.body, other, frameA,
+                                                                         frameB, RO_XYZ);
+        swinging->setLinearLowerLimit(btVector3(0, 0, 0));
+        swinging->setLinearUpperLimit(btVector3(0, 0, 0));
+        btScalar tip = glm::radians(s.swingLimit);
+        btScalar lo = s.useLimits ? glm::radians(s.minAngle) : btScalar(1);
+        btScalar hi = s.useLimits ? glm::radians(s.maxAngle) : btScalar(-1);
+        swinging->setAngularLowerLimit(btVector3(-tip, -tip, lo));
+        swinging->setAngularUpperLimit(btVector3(tip, tip, hi));
+        c = std::move(swinging);
+    } else if (dynamic_cast<const HingeJoint*>(js.component)) {
         auto hinge = std::make_unique<btHingeConstraint>(*a.body, other, frameA, frameB);
         if (s.useLimits) hinge->setLimit(glm::radians(s.minAngle), glm::radians(s.maxAngle));
         c = std::move(hinge);

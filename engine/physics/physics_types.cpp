@@ -75,6 +75,7 @@ void registerPhysicsTypes(Registry& reg) {
         .field("useLimits", &HingeJoint::useLimits)
         .field("minAngle", &HingeJoint::minAngle)
         .field("maxAngle", &HingeJoint::maxAngle)
+        .field("swingLimit", &HingeJoint::swingLimit)
         .property("angle", [](const HingeJoint& h) { return h.angle(); });
 }
 

@@ -112,7 +112,7 @@ void Trailer::stepWheels(double dt) {
     for (auto& c : commands) c.brakeForce = brake + coast;
     bool wake =
         isActiveAndEnabled() && tow && (tow->throttleInput() > 0.0f || tow->speedKmh() > 0.5f);
-    wheels_->step(*body, suspension, commands, dt, wake);
+    wheels_->step(*body, suspension, commands, dt, wake, true);
 }
 
 void Trailer::placeWheelVisuals() {

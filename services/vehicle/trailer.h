@@ -1,9 +1,11 @@
 #pragma once
 // Trailer: a towed body on its own raycast wheels. It sits on the trailer's root, which carries a
-// Rigidbody and a Joint (a HingeJoint about the vertical axis makes a hitch that swings). Hitching
-// sets the joint's connected body to the towing vehicle's Rigidbody and enables this component,
-// which switches the joint on if it is off; attach() does all of it (and can first place the
-// trailer's tongue on the vehicle's hitch point). A parked trailer keeps its joint off: a joint
+// Rigidbody and a Joint (a HingeJoint about the vertical axis makes a hitch that swings; give it a
+// swingLimit of some 25 degrees so that the trailer pitches and rolls on its own wheels rather
+// than with the tractor's body, which would press its axle into the ground or lift a wheel).
+// Hitching sets the joint's connected body to the towing vehicle's Rigidbody and enables this
+// component, which switches the joint on if it is off; attach() does all of it (and can first place
+// the trailer's tongue on the vehicle's hitch point). A parked trailer keeps its joint off: a joint
 // with no connected body would pin it to the world.
 //
 // Enabled and hitched, the trailer rolls freely and brakes with its towing vehicle. Disabled it is

@@ -99,6 +99,8 @@ void VehicleController::setThrottleInput(float throttle) {
 
 void VehicleController::setHandbrakeInput(float handbrake) {
     handbrake_ = std::max(0.0f, finiteOr(handbrake, 0.0f));
+    writtenHandbrake_ = clamp01(handbrake_);
+    writtenHandbrakeFrame_ = world().time().frameCount;
 }
 
 // ---- lifecycle ----
@@ -158,15 +160,18 @@ void VehicleController::stepWheels(double dt) {
     brake_ = driving ? brake : std::max(brake, clamp01(idleBrake));
     float rate = std::max(0.0f, finiteOr(throttleResponse, 4.0f)) * static_cast<float>(dt);
     throttle_ = approach(throttle_, drive, drive > throttle_ ? rate : 2.0f * rate);
-    // A handbrake written by the game counts for this tick; then the driver's own takes over.
-    float handbrake = std::max(clamp01(handbrake_), input_.handbrake);
+    // A handbrake written by the game counts through the ticks of the frame after the write (the
+    // game writes in its frame step, after that frame's ticks); then the driver's own takes over.
+    float written =
+        world().time().frameCount <= writtenHandbrakeFrame_ + 1 ? writtenHandbrake_ : 0.0f;
+    float handbrake = std::max(written, input_.handbrake);
     handbrake_ = input_.handbrake;
     updateEngine(throttle_, dt);
     updateSteering(dt);
 
     auto commands = wheelCommands(handbrake, positiveOr(body->mass, 1.0f));
     bool wake = drive > 0.0f || throttle_ > 0.0f || input_.steer != 0.0f;
-    wheels_->step(*body, suspension, commands, dt, wake);
+    wheels_->step(*body, suspension, commands, dt, wake, true);
     bodyOffset_ = bodyFrameOffset(*body);
 }
 
@@ -249,6 +254,9 @@ void VehicleController::updateDirection(const DriverInput& in, float& drive, flo
         }
     }
     brake = std::max(brake, in.brake);
+    // The brake pedal closes the throttle: a drive lever gliding back to neutral brakes with the
+    // accelerator still pressed, and the engine falls back to idle.
+    if (in.brake > 0.0f) drive = 0.0f;
     if (v > kRestSpeedKmh)
         direction_ = 1;
     else if (v < -kRestSpeedKmh)
@@ -293,7 +301,9 @@ void VehicleController::updateEngine(float throttle, double dt) {
     }
     float target = engineRpmFor(curve, wheelRpm, currentRatio(), throttle);
     float k = std::min(1.0f, kRpmResponse * static_cast<float>(dt));
-    engineRpm_ = finiteOr(engineRpm_ + (target - engineRpm_) * k, curve.minRpm);
+    // A running engine never turns below idle, whatever rpm the game wrote.
+    engineRpm_ = std::clamp(finiteOr(engineRpm_ + (target - engineRpm_) * k, curve.minRpm),
+                            curve.minRpm, curve.maxRpm);
 }
 
 float VehicleController::steerLockDegrees() const {

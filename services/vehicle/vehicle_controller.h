@@ -7,15 +7,19 @@
 //
 // Pedals: the accelerator drives in the selected direction; the reverse pedal brakes a vehicle
 // rolling forward and, once it is at rest, drives it backwards; the accelerator does the same the
-// other way round. The brake pedal brakes all four wheels, the handbrake locks the rear ones. With
-// canControl false no input reaches the vehicle: it rolls, brakes and comes to a stop. A kinematic
-// body (frozen) does not move at all.
+// other way round. The brake pedal brakes all four wheels and closes the throttle, the handbrake
+// locks the rear ones. Braked wheels at rest hold the vehicle on a slope as far as the brakes and
+// tyres can. With canControl false no input reaches the vehicle: it rolls, brakes and comes to a
+// stop. A kinematic body (frozen) does not move at all.
 //
 // The game may write direction, engineRPM, throttleInput and handbrakeInput (a drive lever does):
 // a written value is what the next physics tick starts from, and what is read back until then;
-// that tick then replaces it with the vehicle's own result.
+// that tick then replaces it with the vehicle's own result (the engine never below idle). A
+// written handbrake acts through every tick of the frame after the write, so a game that writes it
+// each frame holds the vehicle whatever the frame rate.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -132,7 +136,8 @@ public:
     void setDirection(int direction);
     void setEngineRPM(float rpm);
     void setThrottleInput(float throttle);
-    // 0..1 brakes the rear wheels for the next tick; 1 or more (200, say) is the full handbrake.
+    // 0..1 brakes the rear wheels through the next frame's ticks; 1 or more (200, say) is the
+    // full handbrake, NaN or below 0 none.
     void setHandbrakeInput(float handbrake);
 
     // The torque curve with this vehicle's settings.
@@ -169,6 +174,8 @@ private:
     float throttle_ = 0.0f;
     float brake_ = 0.0f;
     float handbrake_ = 0.0f;
+    float writtenHandbrake_ = 0.0f;            // the game's last write, 0..1
+    std::int64_t writtenHandbrakeFrame_ = -2;  // the frame it was written in
     float steer_ = 0.0f;
     float steerDegrees_ = 0.0f;
     glm::vec3 bodyOffset_{0.0f};  // the centre of mass in the root's frame

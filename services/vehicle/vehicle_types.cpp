@@ -6,6 +6,7 @@
 #include "engine/physics/rigidbody.h"
 #include "services/vehicle/chase_camera.h"
 #include "services/vehicle/driving_controls.h"
+#include "services/vehicle/engine_sound.h"
 #include "services/vehicle/trailer.h"
 #include "services/vehicle/vehicle_controller.h"
 
@@ -157,6 +158,7 @@ void registerVehicleTypes(Registry& reg) {
     registerTrailer(reg);
     registerCamera(reg);
     registerControls(reg);
+    reg.bind<EngineSound>("EngineSound");
     reg.addGlobal("vehicle.steeringScheme", {[] { return Value(schemeIndex()); },
                                              [](const Value& v) {
                                                  int index = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // Registers the vehicle package (VehicleController, Trailer, ChaseCamera, DrivingControls,
-// PedalControl, SteeringWheel, the VehicleSuspension record and the global
+// PedalControl, SteeringWheel, EngineSound, the VehicleSuspension record and the global
 // "vehicle.steeringScheme") with the registry. Link furrow_svc_vehicle.
 
 namespace furrow {

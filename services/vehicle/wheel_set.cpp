@@ -22,6 +22,8 @@ namespace {
 constexpr float kGravity = 9.81f;
 // Spring force a wheel may take, in multiples of the body's whole weight (bumps, landings).
 constexpr float kMaxSuspensionLoad = 2.0f;
+// Below this speed along the ground (m/s) braked wheels hold the body still.
+constexpr float kHoldSpeed = 0.3f;
 
 const glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 
@@ -154,7 +156,8 @@ void WheelSet::apply(const VehicleSuspension& s, glm::vec3 com, float mass,
 }
 
 bool WheelSet::step(Rigidbody& body, const VehicleSuspension& suspension,
-                    const std::vector<WheelCommand>& commands, double dt, bool wake) {
+                    const std::vector<WheelCommand>& commands, double dt, bool wake,
+                    bool holdAtRest) {
     btRigidBody* chassis = bulletBody(body);
     if (!chassis || chassis->isStaticOrKinematicObject() || !(chassis->getInvMass() > 0.0f))
         return false;
@@ -173,7 +176,47 @@ bool WheelSet::step(Rigidbody& body, const VehicleSuspension& suspension,
     apply(s, bodyFrameOffset(body), 1.0f / chassis->getInvMass(), scaled);
     vehicle_->updateVehicle(static_cast<btScalar>(dt));
     read(commands);
+    if (holdAtRest) holdStill(s, commands, bulletWorld(physics).getGravity(), dt);
     return true;
+}
+
+// Bullet's wheel brakes are impulses that stop the wheel's rolling after each step has already
+// moved the body with that step's gravity: a braked vehicle on a slope creeps downhill by g*dt^2
+// a tick and never quite stops. Braked wheels at rest hold like static friction instead: once the
+// body is still on still ground, it is given the velocity that the next step's pull of gravity
+// along the ground cancels, as long as the braked wheels (along the body) and the tyres' grip
+// (across it) can bear that pull. On a slope too steep for them it slides, as it should. Nothing
+// changes on flat ground, and other forces (a hitch, a push) still move it.
+void WheelSet::holdStill(const VehicleSuspension& s, const std::vector<WheelCommand>& commands,
+                         const btVector3& gravity, double dt) {
+    btVector3 normal(0, 0, 0);
+    float brakeHold = 0.0f, sideHold = 0.0f;
+    int contacts = 0;
+    for (int i = 0; i < count(); ++i) {
+        const btWheelInfo& w = vehicle_->getWheelInfo(i);
+        if (!w.m_raycastInfo.m_isInContact) continue;
+        const auto* ground = static_cast<const btCollisionObject*>(w.m_raycastInfo.m_groundObject);
+        if (ground && !ground->isStaticObject()) return;  // on something that moves: no hold
+        WheelCommand c = static_cast<std::size_t>(i) < commands.size()
+                             ? commands[static_cast<std::size_t>(i)]
+                             : WheelCommand{};
+        if (finiteOr(c.driveForce, 0.0f) != 0.0f) return;
+        float grip = s.frictionSlip * w.m_wheelsSuspensionForce;
+        brakeHold += std::min(std::max(0.0f, finiteOr(c.brakeForce, 0.0f)), grip);
+        sideHold += grip;
+        normal += w.m_raycastInfo.m_contactNormalWS;
+        ++contacts;
+    }
+    if (contacts * 2 <= count() || normal.length2() < 1e-6f) return;
+    normal.normalize();
+    btVector3 v = chassis_->getLinearVelocity();
+    if ((v - normal * v.dot(normal)).length() > kHoldSpeed) return;
+    btVector3 pull = gravity - normal * gravity.dot(normal);
+    const btMatrix3x3& basis = chassis_->getWorldTransform().getBasis();
+    float mass = 1.0f / chassis_->getInvMass();
+    if (std::fabs(pull.dot(basis.getColumn(2))) * mass > brakeHold) return;
+    if (std::fabs(pull.dot(basis.getColumn(0))) * mass > sideHold) return;
+    chassis_->setLinearVelocity(v - pull * static_cast<btScalar>(dt));
 }
 
 void WheelSet::read(const std::vector<WheelCommand>& commands) {

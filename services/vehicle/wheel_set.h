@@ -18,6 +18,7 @@
 
 class btRaycastVehicle;
 class btRigidBody;
+class btVector3;
 
 namespace furrow {
 
@@ -56,9 +57,12 @@ public:
     int count() const { return static_cast<int>(defs_.size()); }
     // One physics tick of the wheels under body. Commands are per wheel (missing ones are none).
     // Does nothing and returns false while the body is outside the simulation, kinematic, or
-    // asleep (unless wake is set, which wakes it).
+    // asleep (unless wake is set, which wakes it). With holdAtRest a body that has come to rest
+    // on still ground, no wheel driven, stays put where its brakes and tyres can hold it against
+    // the slope (see holdStill).
     bool step(Rigidbody& body, const VehicleSuspension& suspension,
-              const std::vector<WheelCommand>& commands, double dt, bool wake);
+              const std::vector<WheelCommand>& commands, double dt, bool wake,
+              bool holdAtRest = false);
     const WheelReadout& readout(int wheel) const {
         return readouts_.at(static_cast<size_t>(wheel));
     }
@@ -78,6 +82,8 @@ private:
     void apply(const VehicleSuspension& s, glm::vec3 com, float mass,
                const std::vector<WheelCommand>& commands);
     void read(const std::vector<WheelCommand>& commands);
+    void holdStill(const VehicleSuspension& s, const std::vector<WheelCommand>& commands,
+                   const btVector3& gravity, double dt);
 
     std::vector<WheelDef> defs_;
     std::vector<WheelReadout> readouts_;

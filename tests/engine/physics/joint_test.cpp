@@ -1,6 +1,7 @@
 // Joints: a fixed joint keeps two bodies together, a hinge lets one swing about its axis, a
-// joint connects at run time (hitching), holds to the world without a connected body, breaks
-// under too much force, and lets go when a body it holds goes away.
+// joint connects at run time (hitching), a swinging hinge also tips within its limit, holds to the
+// world without a connected body, breaks under too much force, and lets go when a body it holds
+// goes away.
 #include <gtest/gtest.h>
 
 #include "tests/engine/physics/physics_fixture.h"
@@ -101,6 +102,39 @@ TEST_F(JointTest, AHingeWithLimitsStopsAtThem) {
     }
     EXPECT_GT(std::fabs(hinge.angle()), 15.0f);
     EXPECT_LT(std::fabs(hinge.angle()), 23.0f);
+}
+
+// A hitch: a body held at its front end to a vertical hinge, tail free to droop under gravity,
+// then spun about the hinge. A plain hinge keeps it level; a swinging one lets it tip to its
+// swing limit (80 degrees at most) and no further; both turn about the hinge.
+TEST_F(JointTest, ASwingingHingeAlsoTipsAcrossItsAxisUpToItsLimit) {
+    struct Row {
+        float swingLimit;
+        float minTip, maxTip;  // degrees the tail droops
+    };
+    const Row rows[] = {{0.0f, 0.0f, 1.0f}, {20.0f, 17.0f, 23.0f}, {200.0f, 76.0f, 82.0f}};
+    float x = 0.0f;
+    for (const Row& r : rows) {
+        SceneObject& bar = bodyBox("Bar", {x, 5.0f, 0.0f}, false, glm::vec3(0.4f, 0.4f, 3.0f));
+        x += 10.0f;
+        auto& hinge = bar.addComponent<HingeJoint>();
+        hinge.anchor = {0.0f, 0.0f, 1.5f};
+        hinge.axis = {0.0f, 1.0f, 0.0f};
+        hinge.swingLimit = r.swingLimit;
+        tick(150);
+        float tip = glm::degrees(std::asin(std::clamp(bar.transform().forward().y, -1.0f, 1.0f)));
+        EXPECT_GE(tip, r.minTip) << "swing " << r.swingLimit;
+        EXPECT_LE(tip, r.maxTip) << "swing " << r.swingLimit;
+        glm::vec3 front = bar.transform().transformPoint(hinge.anchor);
+        expectNear(front, {x - 10.0f, 5.0f, 1.5f}, 0.03f);
+        if (tip > 30.0f) continue;  // hanging nearly straight down: nothing to turn
+        // Sideways at the centre, 2 radians a second about the hinge.
+        float reach = 1.5f * std::cos(glm::radians(tip));
+        bodyOf(bar).setVelocity({2.0f * reach, 0.0f, 0.0f});
+        tick(25);
+        EXPECT_GT(std::fabs(hinge.angle()), 30.0f)
+            << "turns about the hinge, swing " << r.swingLimit;
+    }
 }
 
 TEST_F(JointTest, TooMuchForceBreaksTheJointWhichDestroysItself) {
