@@ -61,12 +61,14 @@ void InputFeed::fingerUp(std::int64_t source, glm::vec2 p) {
 
 void InputFeed::keyDown(const std::string& name) {
     Key& k = keys_[name];
+    ++k.holds;
     k.released = false;
 }
 
 void InputFeed::keyUp(const std::string& name) {
     auto it = keys_.find(name);
     if (it == keys_.end()) return;
+    if (--it->second.holds > 0) return;  // another source still holds it
     if (it->second.fedDown) {
         keysToRelease_.push_back(name);
         keys_.erase(it);

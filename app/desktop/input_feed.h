@@ -31,6 +31,8 @@ public:
     void fingerUp(std::int64_t deviceFinger, glm::vec2 position);
 
     // ---- keys by name ("Left", "W", "Escape", ...) and axes ----
+    // A key may be held by more than one source (the keyboard's Space and the gamepad's A): it
+    // stays down until each one that pressed it has let go.
     void keyDown(const std::string& name);
     void keyUp(const std::string& name);
     void setAxis(const std::string& name, float value);
@@ -57,6 +59,7 @@ private:
         bool cancelled = false;
     };
     struct Key {
+        int holds = 0;  // sources holding it
         bool fedDown = false;
         bool released = false;
     };

@@ -96,6 +96,24 @@ TEST_F(InputFeedTest, KeysTappedWithinAFrameAreSeenForThatFrame) {
     EXPECT_FALSE(input.keyPressedThisFrame("W"));
 }
 
+TEST_F(InputFeedTest, AKeyHeldByTheKeyboardAndThePadStaysDownUntilBothLetGo) {
+    feed.keyDown("Space");  // the keyboard
+    frame();
+    feed.keyDown("Space");  // the gamepad's A
+    frame();
+    feed.keyUp("Space");  // the pad lets go
+    frame();
+    EXPECT_TRUE(input.keyHeld("Space")) << "the keyboard still holds it";
+    EXPECT_FALSE(input.keyPressedThisFrame("Space"));
+    feed.keyUp("Space");
+    frame();
+    EXPECT_FALSE(input.keyHeld("Space"));
+    feed.keyUp("Space");  // a stray release changes nothing
+    feed.keyDown("Space");
+    frame();
+    EXPECT_TRUE(input.keyPressedThisFrame("Space"));
+}
+
 TEST_F(InputFeedTest, CancellingEndsTouchesAsCancelledAndReleasesKeys) {
     feed.mouseDown({1, 1});
     feed.keyDown("Up");
