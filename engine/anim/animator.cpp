@@ -12,6 +12,52 @@ namespace furrow {
 
 namespace {
 
+// Animator.SetTrue "GateTrigger" and Animator.SetFalse "GateTrigger": a scene binding or a
+// scenario sets one bool parameter by name.
+struct AnimatorOps {
+    static void setTrue(Animator& a, const Value& name) { a.setBool(text(name), true); }
+    static void setFalse(Animator& a, const Value& name) { a.setBool(text(name), false); }
+    static void play(Animator& a, const Value& name) { a.play(text(name)); }
+    static std::string text(const Value& v) {
+        std::string s;
+        ValueTraits<std::string>::from(v, s, "parameter");
+        return s;
+    }
+};
+
+// `.parameters.GateTrigger` reads one parameter: the parameters as a record of bools.
+Value parametersOf(const Component& c) {
+    ValueRecord record;
+    for (const auto& [name, value] : static_cast<const Animator&>(c).parameters())
+        record.emplace_back(name, Value(value));
+    return record;
+}
+
+}  // namespace
+
+void Animator::bind(TypeBuilder<Animator>& type) {
+    type FURROW_FIELDS(Animator, controller, speed, ikPass, headBone, leftHandBone, rightHandBone);
+    type.property(
+            "state", [](const Animator& a) { return a.currentState(); },
+            [](Animator& a, const std::string& s) { a.play(s); })
+        .property("stateTime", [](const Animator& a) { return a.stateTime(); })
+        .property("normalizedTime", [](const Animator& a) { return a.normalizedTime(); });
+    PropertyInfo params;
+    params.name = "parameters";
+    params.type = FieldType{Kind::Record};
+    params.get = parametersOf;
+    type.info().properties.push_back(std::move(params));
+    for (auto [name, fn] :
+         {std::pair{"SetTrue", &AnimatorOps::setTrue},
+          std::pair{"SetFalse", &AnimatorOps::setFalse}, std::pair{"Play", &AnimatorOps::play}}) {
+        type.info().operations.push_back({name, Kind::Text, [fn](Component& c, const Value& v) {
+                                              fn(static_cast<Animator&>(c), v);
+                                          }});
+    }
+}
+
+namespace {
+
 const std::shared_ptr<const AnimatorController>& emptyController() {
     static const auto empty = std::make_shared<const AnimatorController>();
     return empty;

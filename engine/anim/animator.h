@@ -98,6 +98,8 @@ public:
     void onDestroy() override;
     bool wantsTicks() const override { return false; }
 
+    static void bind(TypeBuilder<Animator>& type);
+
 private:
     struct Binding {
         const AnimTrack* track = nullptr;

@@ -5,9 +5,36 @@
 #include <cmath>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace furrow {
+
+void AudioSource::bind(TypeBuilder<AudioSource>& type) {
+    // The scene names are the settings' names; the members behind them are private.
+    type.field("clip", &AudioSource::clip_)
+        .field("volume", &AudioSource::volume_)
+        .field("pitch", &AudioSource::pitch_)
+        .field("loop", &AudioSource::loop_)
+        .field("playOnAwake", &AudioSource::playOnAwake_)
+        .field("mute", &AudioSource::mute_)
+        .property("isPlaying", [](const AudioSource& s) { return s.isPlaying(); })
+        .property("isPaused", [](const AudioSource& s) { return s.isPaused(); })
+        .property(
+            "time", [](const AudioSource& s) { return s.time(); },
+            [](AudioSource& s, double t) { s.setTime(t); })
+        .op("Play", &AudioSource::play)
+        .op("Pause", &AudioSource::pause)
+        .op("UnPause", &AudioSource::unPause)
+        .op("Stop", &AudioSource::stop);
+    // A button's click sound: AudioSource.PlayOneShot "sounds/click.wav" at full volume scale.
+    type.info().operations.push_back({"PlayOneShot", Kind::Text, [](Component& c, const Value& v) {
+                                          std::string path;
+                                          ValueTraits<std::string>::from(v, path, "PlayOneShot");
+                                          static_cast<AudioSource&>(c).playOneShot(
+                                              AudioClipRef{path});
+                                      }});
+}
 
 namespace {
 float clampVolume(float v) {

@@ -11,8 +11,6 @@
 namespace furrow {
 
 class AudioSystem;
-class Registry;
-void registerAudioTypes(Registry& registry);
 
 class AudioSource final : public Component {
 public:
@@ -59,8 +57,9 @@ public:
     // calls it every frame.
     void sync();
 
+    static void bind(TypeBuilder<AudioSource>& type);
+
 private:
-    friend void registerAudioTypes(Registry& registry);
     AudioSystem* system() const;
     void loadClip();
 

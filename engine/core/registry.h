@@ -601,14 +601,16 @@ void requireSet(const std::vector<E>& list, std::string_view field, Needs& n) {
 // A type binds itself in its own .cpp, each member named once:
 //
 //   void Splash::bind(TypeBuilder<Splash>& type) {
-//       type FURROW_FIELDS(Splash, loadingTime, fillImage, timer)
-//            FURROW_OPS(Splash, LoadGamePlayScene)
-//            FURROW_REQUIRED(Splash, fillImage);
+//       type FURROW_FIELDS(Splash, loadingTime, fillImage, timer);
+//       type FURROW_OPS(Splash, LoadGamePlayScene);
+//       type FURROW_REQUIRED(Splash, fillImage);
 //   }
 //
 // and the folder's registration function lists its types: FURROW_REGISTER(reg, Splash, Loading).
 // A member whose scene name differs from its C++ name keeps an explicit .field("name", &T::m).
-// Up to 256 names per list.
+// Up to 256 names per list. Write one statement per list (type FURROW_FIELDS(...); then
+// type.property(...)...): clang-format cannot see that the macros expand to member calls and lays
+// a chain through them out as a staircase.
 
 #define FURROW_PARENS ()
 #define FURROW_EXPAND(...) FURROW_EXPAND4(FURROW_EXPAND4(FURROW_EXPAND4(FURROW_EXPAND4(__VA_ARGS__))))

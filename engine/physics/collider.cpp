@@ -1,10 +1,39 @@
 // Colliders: the component side of the shapes; their Bullet shapes live in the physics service.
 #include "engine/physics/collider.h"
 
+#include "engine/core/registry.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
 
 namespace furrow {
+
+namespace {
+
+// The members every collider shape shares.
+template <class T>
+void colliderMembers(TypeBuilder<T>& type) {
+    type FURROW_FIELDS(Collider, center, isTrigger);
+    type.property("attachedRigidbody",
+                  [](const T& c) { return Handle<Rigidbody>(c.attachedRigidbody()); })
+        .property("inSimulation", [](const T& c) { return c.inSimulation(); });
+}
+
+}  // namespace
+
+void BoxCollider::bind(TypeBuilder<BoxCollider>& type) {
+    colliderMembers(type);
+    type FURROW_FIELDS(BoxCollider, size);
+}
+
+void SphereCollider::bind(TypeBuilder<SphereCollider>& type) {
+    colliderMembers(type);
+    type FURROW_FIELDS(SphereCollider, radius);
+}
+
+void CapsuleCollider::bind(TypeBuilder<CapsuleCollider>& type) {
+    colliderMembers(type);
+    type FURROW_FIELDS(CapsuleCollider, radius, height, direction);
+}
 
 Collider::~Collider() {
     if (state_) state_->impl->detach(*state_);

@@ -61,12 +61,16 @@ class BoxCollider final : public Collider {
 public:
     glm::vec3 size{1.0f};  // edge lengths, metres
     ColliderGeometry geometry() const override;
+
+    static void bind(TypeBuilder<BoxCollider>& type);
 };
 
 class SphereCollider final : public Collider {
 public:
     float radius = 0.5f;
     ColliderGeometry geometry() const override;
+
+    static void bind(TypeBuilder<SphereCollider>& type);
 };
 
 class CapsuleCollider final : public Collider {
@@ -75,6 +79,8 @@ public:
     float height = 2.0f;  // end to end, caps included; at least 2 * radius
     int direction = 1;    // the long axis: 0 x, 1 y, 2 z
     ColliderGeometry geometry() const override;
+
+    static void bind(TypeBuilder<CapsuleCollider>& type);
 };
 
 }  // namespace furrow

@@ -49,7 +49,10 @@ private:
 };
 
 // Holds the two bodies rigidly together.
-class FixedJoint final : public Joint {};
+class FixedJoint final : public Joint {
+public:
+    static void bind(TypeBuilder<FixedJoint>& type);
+};
 
 // Lets the body turn about one axis through the anchor. With swingLimit above 0 it may also tip
 // by up to that many degrees about the two axes across the hinge: a trailer's hitch, which turns
@@ -64,6 +67,8 @@ public:
 
     // Degrees turned since the joint connected; 0 while it is not connected.
     float angle() const;
+
+    static void bind(TypeBuilder<HingeJoint>& type);
 };
 
 }  // namespace furrow

@@ -1,9 +1,26 @@
 // Rigidbody: the component side of a rigid body; its Bullet body lives in the physics service.
 #include "engine/physics/rigidbody.h"
 
+#include "engine/core/registry.h"
 #include "engine/physics/physics_internal.h"
 
 namespace furrow {
+
+void Rigidbody::bind(TypeBuilder<Rigidbody>& type) {
+    type FURROW_FIELDS(Rigidbody, mass, drag, angularDrag, useGravity, isKinematic,
+                       automaticCenterOfMass, centerOfMass, constraints);
+    type.property(
+            "velocity", [](const Rigidbody& r) { return r.velocity(); },
+            [](Rigidbody& r, glm::vec3 v) { r.setVelocity(v); })
+        .property(
+            "angularVelocity", [](const Rigidbody& r) { return r.angularVelocity(); },
+            [](Rigidbody& r, glm::vec3 v) { r.setAngularVelocity(v); })
+        .property("isSleeping", [](const Rigidbody& r) { return r.isSleeping(); })
+        .property("inSimulation", [](const Rigidbody& r) { return r.inSimulation(); })
+        .property("worldCenterOfMass", [](const Rigidbody& r) { return r.worldCenterOfMass(); })
+        .op("Sleep", &Rigidbody::sleep)
+        .op("WakeUp", &Rigidbody::wakeUp);
+}
 
 using physics_detail::Access;
 using physics_detail::BodyState;

@@ -99,6 +99,8 @@ public:
     void onDisable() override;
     bool wantsTicks() const override { return false; }
 
+    static void bind(TypeBuilder<Rigidbody>& type);
+
 private:
     friend struct physics_detail::Access;
     physics_detail::BodyState* state_ = nullptr;

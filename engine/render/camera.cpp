@@ -8,10 +8,17 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/errors.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/render/render_errors.h"
 
 namespace furrow {
+
+void Camera::bind(TypeBuilder<Camera>& type) {
+    type FURROW_FIELDS(Camera, fieldOfView, nearClipPlane, farClipPlane, layerCullDistances,
+                       layerCullSpherical, depth, clearFlags, backgroundColor, rect, orthographic,
+                       orthographicSize, cullingMask);
+}
 
 Camera* Camera::main(World& world) {
     for (SceneObject* o : world.findAllWithTag("MainCamera"))

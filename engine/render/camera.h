@@ -99,6 +99,8 @@ public:
 
     bool wantsTicks() const override { return false; }
 
+    static void bind(TypeBuilder<Camera>& type);
+
 private:
     glm::mat4 viewProjection(int screenWidth, int screenHeight) const;
 };

@@ -24,6 +24,8 @@ public:
     void setIntensity(float value) { intensity = value < 0.0f ? 0.0f : value; }
 
     bool wantsTicks() const override { return false; }
+
+    static void bind(TypeBuilder<Light>& type);
 };
 
 }  // namespace furrow

@@ -5,9 +5,14 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace furrow {
+
+void MeshRenderer::bind(TypeBuilder<MeshRenderer>& type) {
+    type FURROW_FIELDS(MeshRenderer, mesh, model, materials, castShadows, receiveShadows);
+}
 
 RenderAssets& MeshRenderer::assets() const {
     return world().service<RenderAssets>();

@@ -48,6 +48,8 @@ public:
 
     bool wantsTicks() const override { return false; }
 
+    static void bind(TypeBuilder<MeshRenderer>& type);
+
 private:
     RenderAssets& assets() const;
     struct Instance {

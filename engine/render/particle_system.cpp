@@ -6,9 +6,25 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace furrow {
+
+void ParticleSystem::bind(TypeBuilder<ParticleSystem>& type) {
+    type FURROW_FIELDS(ParticleSystem, playOnAwake, looping, duration, emissionRate, burstCount,
+                       startLifetime, startSpeed, startSize, endSize, startColor, endColor,
+                       gravityModifier, coneAngle, radius, maxParticles, seed, material);
+    type.property("isPlaying", [](const ParticleSystem& p) { return p.isPlaying(); })
+        .property("isEmitting", [](const ParticleSystem& p) { return p.isEmitting(); })
+        .property("particleCount", [](const ParticleSystem& p) { return p.particleCount(); })
+        .op("Play", &ParticleSystem::play)
+        .op("Clear", &ParticleSystem::clear);
+    // Stop takes no argument in scenes: emitting stops and live particles finish their lives.
+    type.info().operations.push_back({"Stop", Kind::None, [](Component& c, const Value&) {
+                                          static_cast<ParticleSystem&>(c).stop();
+                                      }});
+}
 
 namespace {
 constexpr float kGravity = 9.81f;

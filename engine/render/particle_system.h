@@ -62,6 +62,8 @@ public:
     void onEnable() override;
     void update() override;
 
+    static void bind(TypeBuilder<ParticleSystem>& type);
+
 private:
     float random01();
     void emit(int count);

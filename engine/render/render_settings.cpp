@@ -2,10 +2,17 @@
 #include "engine/render/render_settings.h"
 
 #include "engine/core/errors.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/render/light.h"
 #include "engine/render/render_errors.h"
 
 namespace furrow {
+
+void RenderSettings::bind(TypeBuilder<RenderSettings>& type) {
+    type FURROW_FIELDS(RenderSettings, skybox, ambientColor, ambientIntensity, fog, fogColor,
+                       fogMode, fogDensity, fogStartDistance, fogEndDistance, sun);
+}
 
 RenderSettings* RenderSettings::current(World& world) {
     for (RenderSettings* s : world.findObjectsOfType<RenderSettings>())

@@ -33,6 +33,8 @@ public:
     static RenderSettings& require(World& world);
 
     bool wantsTicks() const override { return false; }
+
+    static void bind(TypeBuilder<RenderSettings>& type);
 };
 
 }  // namespace furrow

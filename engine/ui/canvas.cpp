@@ -5,8 +5,22 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_types.h"
 
 namespace furrow {
+
+void Canvas::bind(TypeBuilder<Canvas>& type) {
+    type FURROW_FIELDS(Canvas, renderMode, sortingOrder, uiScaleMode, referenceResolution,
+                       matchWidthOrHeight, scaleFactor);
+    type.property("scale", [](const Canvas& c) { return c.scale(); })
+        .property("size", [](const Canvas& c) { return c.size(); });
+    enabledProperty(type);
+}
+
+void CanvasGroup::bind(TypeBuilder<CanvasGroup>& type) {
+    type FURROW_FIELDS(CanvasGroup, alpha, interactable, blocksRaycasts);
+    enabledProperty(type);
+}
 
 namespace {
 constexpr float kMinimumScale = 1e-4f;

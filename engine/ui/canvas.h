@@ -38,6 +38,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     bool wantsTicks() const override { return false; }
+
+    static void bind(TypeBuilder<Canvas>& type);
 };
 
 // Pixels per canvas unit for a screen of screenSize pixels, by the given settings.
@@ -51,6 +53,8 @@ public:
     bool blocksRaycasts = true;  // false lets pointers through every graphic beneath
 
     bool wantsTicks() const override { return false; }
+
+    static void bind(TypeBuilder<CanvasGroup>& type);
 };
 
 // The product of the enabled CanvasGroup alphas on the object and its ancestors.

@@ -1,6 +1,14 @@
 #include "engine/ui/event_trigger.h"
 
+#include "engine/ui/ui_types.h"
+
 namespace furrow {
+
+void EventTrigger::bind(TypeBuilder<EventTrigger>& type) {
+    type FURROW_FIELDS(EventTrigger, pointerDown, pointerUp, pointerClick, beginDrag, drag, endDrag,
+                       updateSelected);
+    enabledProperty(type);
+}
 
 namespace {
 bool bound(const Event& e) {

@@ -42,6 +42,8 @@ public:
     bool acceptsPointerEvent(PointerEventKind kind) const override;
 
     bool wantsTicks() const override { return false; }
+
+    static void bind(TypeBuilder<EventTrigger>& type);
 };
 
 }  // namespace furrow

@@ -3,8 +3,22 @@
 #include <algorithm>
 
 #include "engine/ui/selectable.h"
+#include "engine/ui/ui_types.h"
 
 namespace furrow {
+
+void Graphic::bind(TypeBuilder<Graphic>& type) {
+    type FURROW_FIELDS(Graphic, color, raycastTarget);
+    type.property("drawColor", [](const Graphic& g) { return g.drawColor(); });
+    enabledProperty(type);
+}
+
+void Image::bind(TypeBuilder<Image>& type) {
+    type.base<Graphic>();
+    type FURROW_FIELDS(Image, sprite);
+    type.field("imageType", &Image::type);
+    type FURROW_FIELDS(Image, fillMethod, fillOrigin, fillAmount, fillClockwise, preserveAspect);
+}
 
 glm::vec4 Graphic::drawColor() const {
     Selectable* s = tintedBy();

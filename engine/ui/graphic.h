@@ -34,6 +34,8 @@ public:
 
     bool wantsTicks() const override { return false; }
 
+    static void bind(TypeBuilder<Graphic>& type);
+
 protected:
     Graphic() = default;
 
@@ -59,6 +61,8 @@ public:
     Rect drawRect(const Rect& rect, float spriteAspect) const;
     // The part of rect a linear fill shows (Filled with Horizontal or Vertical), else rect.
     Rect filledRect(const Rect& rect) const;
+
+    static void bind(TypeBuilder<Image>& type);
 };
 
 }  // namespace furrow

@@ -6,10 +6,22 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/matrix.hpp>
 
+#include "engine/core/registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_parts.h"
 
 namespace furrow {
+
+void Rect::bind(TypeBuilder<Rect>& type) {
+    type FURROW_FIELDS(Rect, x, y, width, height);
+}
+
+void RectTransform::bind(TypeBuilder<RectTransform>& type) {
+    type FURROW_FIELDS(RectTransform, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
+    type.property("rect", [](const RectTransform& r) { return r.rect(); })
+        .property("screenRect", [](const RectTransform& r) { return r.screenRect(); })
+        .property("screenCenter", [](const RectTransform& r) { return r.screenCenter(); });
+}
 
 namespace {
 

@@ -35,6 +35,8 @@ struct Rect {
         return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
     }
     friend bool operator==(const Rect&, const Rect&) = default;
+
+    static void bind(TypeBuilder<Rect>& type);
 };
 
 // A 2D affine map p -> m * p + t.
@@ -98,6 +100,8 @@ public:
     void stretchToParent();
 
     bool wantsTicks() const override { return false; }
+
+    static void bind(TypeBuilder<RectTransform>& type);
 };
 
 // The outermost active, enabled canvas above (or on) the object; nullptr when none.

@@ -3,8 +3,34 @@
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_types.h"
 
 namespace furrow {
+
+void Selectable::bind(TypeBuilder<Selectable>& type) {
+    type FURROW_FIELDS(Selectable, interactable, transition, targetGraphic, normalColor,
+                       pressedColor, disabledColor, colorMultiplier);
+    type.property("isUsable", [](const Selectable& s) { return s.isUsable(); })
+        .property("isPressed", [](const Selectable& s) { return s.isPressed(); })
+        .property("state", [](const Selectable& s) { return s.state(); })
+        .property("tint", [](const Selectable& s) { return s.tint(); });
+    enabledProperty(type);
+}
+
+void Button::bind(TypeBuilder<Button>& type) {
+    type.base<Selectable>();
+    type FURROW_FIELDS(Button, onClick);
+}
+
+void Toggle::bind(TypeBuilder<Toggle>& type) {
+    type.base<Selectable>();
+    type FURROW_FIELDS(Toggle, graphic);
+    accessorField<bool>(
+        type, "isOn", [](const Toggle& t) { return t.isOn(); },
+        [](Toggle& t, bool on) { t.setIsOnWithoutNotify(on); });
+    type FURROW_FIELDS(Toggle, onValueChanged);
+    type.op("SetIsOn", &Toggle::setIsOn).op("SetIsOnWithoutNotify", &Toggle::setIsOnWithoutNotify);
+}
 
 bool Selectable::isUsable() const {
     return interactable && isActiveAndEnabled() && groupsAllowInteraction(object());

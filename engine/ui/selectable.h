@@ -44,6 +44,8 @@ public:
     void onPointerUp(const PointerEvent& event) override;
     bool wantsTicks() const override { return false; }
 
+    static void bind(TypeBuilder<Selectable>& type);
+
 protected:
     Selectable() = default;
 
@@ -59,6 +61,8 @@ public:
     void onPointerClick(const PointerEvent& event) override;
     // Clicks the button from code as the player would: nothing when unusable.
     void press();
+
+    static void bind(TypeBuilder<Button>& type);
 };
 
 class Toggle final : public Selectable, public PointerClickHandler {
@@ -74,6 +78,8 @@ public:
 
     void onEnable() override;
     void onPointerClick(const PointerEvent& event) override;
+
+    static void bind(TypeBuilder<Toggle>& type);
 
 private:
     void showMark() const;

@@ -6,8 +6,24 @@
 #include "engine/core/world.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_types.h"
 
 namespace furrow {
+
+void Slider::bind(TypeBuilder<Slider>& type) {
+    type.base<Selectable>();
+    type FURROW_FIELDS(Slider, fillRect, handleRect, direction, minValue, maxValue, wholeNumbers);
+    // Stored as written (a scene may give the value before the range); read back clamped.
+    accessorField<float>(
+        type, "value", [](const Slider& s) { return s.value(); },
+        [](Slider& s, float v) { s.setValueAsWritten(v); });
+    type FURROW_FIELDS(Slider, onValueChanged);
+    type.property(
+            "normalizedValue", [](const Slider& s) { return s.normalizedValue(); },
+            [](Slider& s, float n) { s.setNormalizedValue(n); })
+        .op("SetValue", &Slider::setValue)
+        .op("SetValueWithoutNotify", &Slider::setValueWithoutNotify);
+}
 
 namespace {
 

@@ -57,6 +57,8 @@ public:
     void onDrag(const PointerEvent& event) override;
     bool dragsWithoutThreshold() const override { return true; }
 
+    static void bind(TypeBuilder<Slider>& type);
+
 private:
     float clamped(float v) const;
     void set(float v, bool notify);

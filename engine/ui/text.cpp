@@ -2,8 +2,18 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/ui_types.h"
 
 namespace furrow {
+
+void Text::bind(TypeBuilder<Text>& type) {
+    type.base<Graphic>();
+    type FURROW_FIELDS(Text, text, fontSize, alignment, font, lineSpacing, horizontalOverflow,
+                       verticalOverflow);
+    type.property("preferredWidth", [](const Text& t) { return t.preferredWidth(); })
+        .property("preferredHeight", [](const Text& t) { return t.preferredHeight(); })
+        .property("lineCount", [](const Text& t) { return t.layout().lineCount; });
+}
 
 namespace {
 // Text's own default colour: a dark grey that reads on light panels.

@@ -53,6 +53,8 @@ public:
     // no font at all can be read.
     std::shared_ptr<const Font> resolvedFont() const;
 
+    static void bind(TypeBuilder<Text>& type);
+
 private:
     struct LayoutKey {
         std::string text;

@@ -1,10 +1,24 @@
 // Intertialshow: the ad countdown panel.
 #include "game/ads/intertialshow.h"
 
+#include "engine/core/registry.h"
 #include "engine/ui/text.h"
 #include "services/ads/ad_service.h"
 
 namespace furrow {
+
+void Intertialshow::bind(TypeBuilder<Intertialshow>& type) {
+    type FURROW_FIELDS(Intertialshow, loadingpanel);
+    type FURROW_OPS(Intertialshow, work, adwait);
+    type FURROW_REQUIRED(Intertialshow, loadingpanel);
+    type.needs([](const Intertialshow& p, Needs& n) {
+        // The countdown is written on the label of child 0.
+        Handle<SceneObject> self = p.object().handle();
+        n.child(self, {0}, "countdown label");
+        if (p.object().childCount() > 0)
+            n.component<Text>(p.object().child(0).handle(), "countdown label");
+    });
+}
 
 namespace {
 

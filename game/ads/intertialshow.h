@@ -22,6 +22,8 @@ public:
     Routine adwait();
 
     bool wantsTicks() const override { return false; }
+
+    static void bind(TypeBuilder<Intertialshow>& type);
 };
 
 }  // namespace furrow

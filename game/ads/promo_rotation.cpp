@@ -1,20 +1,31 @@
-// The shared step of the cross-promotion rotators.
+// The rotation shared by the cross-promotion rotators.
 #include "game/ads/promo_rotation.h"
 
 #include <string>
 
-#include "engine/core/behaviour.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "services/effects/ui_dissolve.h"
 
 namespace furrow {
 
-bool hasPromoImages(const Behaviour& owner, const std::vector<Handle<SceneObject>>& images) {
-    if (!images.empty()) return true;
-    owner.world().reportError(promo_errc::kNoImages, owner.describe() +
-                                                         ": the image list crosspromo is empty, so "
-                                                         "there is nothing to rotate");
-    return false;
+void PromoRotator::timeNeeds(const PromoRotator& r, Needs& n) {
+    if (!(r.nos > 0.0f))
+        n.problem("scene.need-value", "nos", "seconds above 0", std::to_string(r.nos));
+}
+
+void PromoRotator::onEnable() {
+    startRoutine(crosspromo1());
+}
+
+Routine PromoRotator::crosspromo1() {
+    while (!crosspromo.empty()) {
+        showNext();
+        co_await waitSeconds(nos);
+    }
+    world().reportError(
+        promo_errc::kNoImages,
+        describe() + ": the image list crosspromo is empty, so there is nothing to rotate");
 }
 
 namespace {
@@ -37,17 +48,17 @@ void playDissolve(const Behaviour& owner, const std::vector<Handle<UiDissolve>>&
 
 }  // namespace
 
-void showNextPromo(const Behaviour& owner, const std::vector<Handle<SceneObject>>& images,
-                   std::int32_t& counter, const std::vector<Handle<UiDissolve>>* dissolvers) {
-    if (images.empty()) return;
-    const auto count = static_cast<std::int64_t>(images.size());
+void PromoRotator::showNext() {
+    std::int32_t& counter = classPosition();
+    const auto count = static_cast<std::int64_t>(crosspromo.size());
     std::int64_t next = static_cast<std::int64_t>(counter) + 1;
     if (next >= count || next < 0) next = 0;
     counter = static_cast<std::int32_t>(next);
-    for (const Handle<SceneObject>& image : images)
+    for (const Handle<SceneObject>& image : crosspromo)
         if (SceneObject* o = image.get()) o->setActive(false);
-    if (dissolvers) playDissolve(owner, *dissolvers, counter);
-    if (SceneObject* shown = images[static_cast<std::size_t>(counter)].get())
+    if (const std::vector<Handle<UiDissolve>>* effects = dissolvers())
+        playDissolve(*this, *effects, counter);
+    if (SceneObject* shown = crosspromo[static_cast<std::size_t>(counter)].get())
         shown->setActive(true);
 }
 

@@ -1,12 +1,9 @@
 #pragma once
-// Registers the garage (TractorSelection) with the registry, and the garage's checks of its
-// tractor list.
+// The garage's rules for its tractor list: which names can serve as saved keys.
 
 #include <string_view>
 
 namespace furrow {
-
-class Registry;
 
 // Stable codes of the garage's scene-data problems.
 namespace garage_errc {
@@ -17,8 +14,5 @@ inline constexpr const char* kReservedName = "garage.reserved-name";
 // Whether a tractor name can be its own saved key: not empty, not one of the game's fixed keys
 // and not shaped like an "isTractorPurchased" + index key.
 bool isGarageNameUsable(std::string_view name);
-
-// TractorSelection with its fields, operations, Instance and scene needs.
-void registerGarageTypes(Registry& registry);
 
 }  // namespace furrow

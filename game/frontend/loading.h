@@ -38,6 +38,8 @@ public:
 
     bool wantsTicks() const override { return false; }
 
+    static void bind(TypeBuilder<Loading>& type);
+
 private:
     std::shared_ptr<AsyncLoad> load_;
 };

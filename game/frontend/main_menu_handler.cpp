@@ -5,17 +5,73 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/store/prefs.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/frontend/frontend_types.h"
+#include "game/frontend/loading.h"
 #include "game/state/global_script.h"
 #include "game/state/saved_keys.h"
 #include "services/ads/ad_service.h"
 #include "services/effects/ui_dissolve.h"
 
 namespace furrow {
+
+namespace {
+
+// The scene references beyond "is set": the jeep button's lock, the garage set's children, the
+// level buttons and the loading panel.
+void menuSceneNeeds(const MainMenuHandler& m, Needs& n) {
+    n.component<Button>(m.jeepModeButton, "jeepModeButton");
+    n.child(m.jeepModeButton, {1}, "jeepModeButton");
+    n.child(m.garage, {0}, "garage");
+    n.child(m.garage, {4}, "garage");
+    n.listLength(m.cargoLevels.size(), 1, "cargoLevels");
+    for (std::size_t i = 0; i < m.cargoLevels.size(); ++i) {
+        std::string field = "cargoLevels[" + std::to_string(i) + "]";
+        n.component<Button>(m.cargoLevels[i], field);
+        n.child(m.cargoLevels[i], {2}, field);
+    }
+    n.component<Loading>(m.loadingPanel, "loadingPanel");
+}
+
+// The volume sliders' ranges and the three control scheme marks.
+void menuSettingsNeeds(const MainMenuHandler& m, Needs& n) {
+    sliderRange(m.bgMusic, 0, 1, "bgMusic", n);
+    sliderRange(m.Sound, 0, 1, "Sound", n);
+    n.listLength(m.SelectedControl.size(), 3, "SelectedControl");
+    for (std::size_t i = 0; i < m.SelectedControl.size(); ++i)
+        n.set(m.SelectedControl[i], "SelectedControl[" + std::to_string(i) + "]");
+}
+
+}  // namespace
+
+void MainMenuHandler::bind(TypeBuilder<MainMenuHandler>& type) {
+    using M = MainMenuHandler;
+    type.instance(&M::Instance);
+    type FURROW_FIELDS(M, mainMenuPanel, modeSelectionPanel, jeepModeButton, rewardtxtJeep,
+                       tractorSelectionPanel, garage, gargeman, levelSelectionPanel, cargoLevels,
+                       loadingPanel, intrtialpanel, settingsPanel, exitPanel, getCoinsPanel,
+                       mainMenu_Coins, tractorSelection_Coins, maincameraGarage, uidissolver,
+                       bgMusic, Sound, bgSource, sounds, SelectedControl, AdsNotavl, coinspanel);
+    type.property("hidingNotice", [](const M& m) { return m.hidingNotice(); });
+    type FURROW_OPS(M, PlayButton, BackButton_ModeSelection, CargoButton, JamMode, JeepMode,
+                    onClickLevel, backButton_LevelSelection, settingsButton, BackButton_Settings,
+                    Exit_mainMenu, ExitYes, ExitNo, GetCoins, OpenUrl, Links, crosslinks,
+                    LevelSelectionHandler, UpdateSoundVolumes, UpdateBackgroundMusicVolume,
+                    ControlSelection, adsReward, RewardLevel, adsRewardCoins, rewardCoins,
+                    RewardedADFail, RewardedADFailCoins);
+    type FURROW_REQUIRED(M, mainMenuPanel, modeSelectionPanel, rewardtxtJeep, tractorSelectionPanel,
+                         gargeman, levelSelectionPanel, intrtialpanel, settingsPanel, exitPanel,
+                         getCoinsPanel, mainMenu_Coins, tractorSelection_Coins, maincameraGarage,
+                         uidissolver, bgSource, AdsNotavl, coinspanel);
+    type.needs(menuSceneNeeds).needs(menuSettingsNeeds);
+}
 
 Handle<MainMenuHandler> MainMenuHandler::Instance;
 

@@ -139,6 +139,8 @@ public:
 
     bool wantsTicks() const override { return false; }
 
+    static void bind(TypeBuilder<MainMenuHandler>& type);
+
 private:
     void applyJeepUnlock();
     void openJeepMode();

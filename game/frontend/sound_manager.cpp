@@ -2,9 +2,19 @@
 #include "game/frontend/sound_manager.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace furrow {
+
+void SoundManager::bind(TypeBuilder<SoundManager>& type) {
+    using S = SoundManager;
+    type.instance(&S::Instance);
+    type FURROW_FIELDS(S, EffectsSource, MusicSource, LowPitchRange, HighPitchRange);
+    type.op("Play", &S::PlayPath).op("PlayMusic", &S::PlayMusicPath);
+    type FURROW_OPS(S, StopMusic, PauseMusic, ResumeMusic, Unmute);
+    type FURROW_REQUIRED(S, EffectsSource, MusicSource);
+}
 
 Handle<SoundManager> SoundManager::Instance;
 

@@ -49,6 +49,8 @@ public:
     void PlayMusicPath(std::string clipPath) { PlayMusic(AudioClipRef{std::move(clipPath)}); }
 
     bool wantsTicks() const override { return false; }
+
+    static void bind(TypeBuilder<SoundManager>& type);
 };
 
 }  // namespace furrow

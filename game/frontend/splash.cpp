@@ -13,9 +13,9 @@
 namespace furrow {
 
 void Splash::bind(TypeBuilder<Splash>& type) {
-    type FURROW_FIELDS(Splash, loadingTime, fillImage, timer)
-         FURROW_OPS(Splash, LoadGamePlayScene)
-        .needs([](const Splash& s, Needs& n) { sliderRange(s.fillImage, 0, 100, "fillImage", n); });
+    type FURROW_FIELDS(Splash, loadingTime, fillImage, timer);
+    type FURROW_OPS(Splash, LoadGamePlayScene);
+    type.needs([](const Splash& s, Needs& n) { sliderRange(s.fillImage, 0, 100, "fillImage", n); });
 }
 
 void Splash::start() {

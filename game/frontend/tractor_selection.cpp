@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/store/prefs.h"
 #include "engine/ui/slider.h"
@@ -18,6 +20,68 @@
 #include "services/ads/ad_service.h"
 
 namespace furrow {
+
+namespace {
+
+std::string entryName(const char* list, std::size_t i) {
+    return std::string(list) + "[" + std::to_string(i) + "]";
+}
+
+// Names usable as saved keys and distinct; prices never negative.
+void tractorListNeeds(const TractorSelection& g, Needs& n) {
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < g.tractors.size(); ++i) {
+        const TractorTemplate& t = g.tractors[i];
+        if (!isGarageNameUsable(t.name))
+            n.problem("scene.need-value", entryName("tractors", i) + ".name",
+                      "a name usable as its own saved key", "\"" + t.name + "\"");
+        else if (!seen.insert(t.name).second)
+            n.problem("scene.need-value", entryName("tractors", i) + ".name",
+                      "a name no other tractor has", "\"" + t.name + "\"");
+        if (t.price < 0)
+            n.problem("scene.need-value", entryName("tractors", i) + ".price",
+                      "a price of 0 or more", std::to_string(t.price));
+    }
+}
+
+// The stand, the display models, the menu camera and the garage prop belong to the 3D garage set
+// and the menu, outside the panel: they are required once the panel sits in a scene (under its
+// canvas), not while the panel's own prefab file is checked alone.
+void garageNeeds(const TractorSelection& g, Needs& n) {
+    const bool placed = g.object().parent() != nullptr;
+    n.listLength(g.tractors.size(), 1, "tractors");
+    if (placed || !g.TractorModels.empty())
+        n.listLength(g.TractorModels.size(), g.tractors.size(), "TractorModels");
+    n.listLength(g.tractors.size(), g.TractorModels.size(), "tractors");
+    for (std::size_t i = 0; i < g.TractorModels.size(); ++i)
+        n.set(g.TractorModels[i], entryName("TractorModels", i));
+    tractorListNeeds(g, n);
+    if (placed) {
+        n.set(g.tractorHolder, "tractorHolder");
+        n.set(g.cameraMainmenu, "cameraMainmenu");
+        n.set(g.charpai, "charpai");
+    }
+}
+
+}  // namespace
+
+void TractorSelection::bind(TypeBuilder<TractorSelection>& type) {
+    using G = TractorSelection;
+    type FURROW_FIELDS(G, currentTractorIndex, tractors, TractorModels, tractorHolder, tractorPrice,
+                       tractorName, speedSlider, handlingSlider, horsepowerSlider, lockedImage,
+                       buyButton, selectButton, notEnoughCoins, tractorPanl, AdsNotavl,
+                       cameraMainmenu, charpai);
+    type.property("hidingCoinsNotice", [](const G& g) { return g.hidingCoinsNotice(); })
+        .property("hidingAdsNotice", [](const G& g) { return g.hidingAdsNotice(); });
+    type FURROW_OPS(G, ChangeTractor, CheckTractorStatus, SelectTractor, BuyTractor, LessCoins,
+                    OpenTractorOffer, CloseTractorOffer, UnlockTractor, rewardBased, RewardedADFail,
+                    BackButton);
+    type.instance(&G::Instance);
+    type.needs(garageNeeds);
+    type FURROW_REQUIRED(G, tractorPrice, speedSlider, handlingSlider, horsepowerSlider,
+                         lockedImage, buyButton, selectButton, notEnoughCoins, tractorPanl,
+                         AdsNotavl);
+}
 
 Handle<TractorSelection> TractorSelection::Instance;
 

@@ -96,6 +96,8 @@ public:
 
     bool wantsTicks() const override { return false; }
 
+    static void bind(TypeBuilder<TractorSelection>& type);
+
 private:
     TractorTemplate& shownTractor();
     bool shownIsOwned();

@@ -2,11 +2,17 @@
 #include "game/jam/border.h"
 
 #include "engine/core/contact.h"
+#include "engine/core/registry.h"
+#include "game/jam/jam_types.h"
 #include "game/jam/player_control.h"
 #include "game/state/tags.h"
 #include "services/path/path_follower.h"
 
 namespace furrow {
+
+void Border::bind(TypeBuilder<Border>& type) {
+    type.needs(needsDynamicBody);
+}
 
 void Border::onCollisionEnter(const Contact& contact) {
     if (!touches(contact, tags::kPlayer)) return;

@@ -11,6 +11,8 @@ class Border : public Behaviour {
 public:
     void onCollisionEnter(const Contact& contact) override;
     bool wantsTicks() const override { return false; }
+
+    static void bind(TypeBuilder<Border>& type);
 };
 
 }  // namespace furrow

@@ -5,9 +5,21 @@
 
 #include <glm/trigonometric.hpp>
 
+#include "engine/core/registry.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace furrow {
+
+void CurvedText::bind(TypeBuilder<CurvedText>& type) {
+    type FURROW_FIELDS(CurvedText, radius, wrapAngle, scaleFactor);
+    type.property("circumference",
+                  [](const CurvedText& c) { return 6.2831855f * c.radius * c.scaleFactor; })
+        .needs([](const CurvedText& c, Needs& n) {
+            n.component<Text>(c.object().handle(), "label");
+            n.component<RectTransform>(c.object().handle(), "label");
+        });
+}
 
 namespace {
 constexpr float kTwoPi = 6.2831855f;

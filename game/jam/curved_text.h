@@ -27,6 +27,8 @@ public:
     void modifyMesh(std::vector<UiVertex>& triangles) override;
     void update() override;
 
+    static void bind(TypeBuilder<CurvedText>& type);
+
 private:
     float radiusCached_ = -1.0f;
     float scaleFactorCached_ = -1.0f;

@@ -11,6 +11,8 @@ class Destroy : public Behaviour {
 public:
     void onCollisionEnter(const Contact& contact) override;
     bool wantsTicks() const override { return false; }
+
+    static void bind(TypeBuilder<Destroy>& type);
 };
 
 }  // namespace furrow

@@ -5,8 +5,11 @@
 #include <limits>
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/render/particle_system.h"
 #include "engine/store/prefs.h"
 #include "engine/ui/text.h"
 #include "game/jam/curved_text.h"
@@ -15,6 +18,35 @@
 #include "services/ads/ad_service.h"
 
 namespace furrow {
+
+void GameManager::bind(TypeBuilder<GameManager>& type) {
+    using G = GameManager;
+    type FURROW_FIELDS(G, WinUI, GameUI, Cam, Stars, GameWinText, LevelIndicator, currentLvlTxt,
+                       Levels, color, gameCanvas, exitGateAni, starsParticle, HomeRestartButton,
+                       isComplete);
+    type.property("TotalCars", [](const G& g) { return g.totalCars(); })
+        .property("CurrentLevel", [](const G& g) { return g.currentLevel(); })
+        .property("LevelCompleted", [](const G& g) { return g.levelCompleted(); })
+        .property("isActive", [](const G& g) { return g.won(); })
+        .property("yard", [](const G& g) { return g.yard(); })
+        .instance(&G::Instance);
+    type FURROW_OPS(G, GameWin, LoadMenu, RetryLevel);
+    type FURROW_REQUIRED(G, WinUI, GameWinText, exitGateAni, starsParticle, HomeRestartButton,
+                         currentLvlTxt);
+    type.needs([](const G& g, Needs& n) {
+        // The caption curves; the level indicator is child 1 of child 0 of the canvas; every
+        // ordered level has its yard.
+        if (const Text* caption = g.currentLvlTxt.get())
+            n.component<CurvedText>(caption->object().handle(), "currentLvlTxt");
+        n.child(g.gameCanvas, {0, 1}, "gameCanvas");
+        if (const SceneObject* canvas = g.gameCanvas.get();
+            canvas && canvas->childCount() > 0 && canvas->child(0).childCount() > 1)
+            n.component<Text>(canvas->child(0).child(1).handle(), "gameCanvas");
+        n.listLength(g.Levels.size(), G::kOrderedLevels, "Levels");
+        for (std::size_t i = 0; i < g.Levels.size(); ++i)
+            n.set(g.Levels[i], "Levels[" + std::to_string(i) + "]");
+    });
+}
 
 Handle<GameManager> GameManager::Instance;
 

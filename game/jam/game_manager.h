@@ -70,6 +70,8 @@ public:
     void start() override;
     void update() override;
 
+    static void bind(TypeBuilder<GameManager>& type);
+
 private:
     Routine CompleteDelay();
     Routine adwait1();

@@ -8,6 +8,7 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/contact.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -17,6 +18,19 @@
 #include "game/state/tags.h"
 
 namespace furrow {
+
+void PlayerControl::bind(TypeBuilder<PlayerControl>& type) {
+    type FURROW_FIELDS(PlayerControl, Horizontal, right, up, speed, dir);
+    type.property("Swipe", [](const PlayerControl& p) { return p.driving(); })
+        .property("LerpStart", [](const PlayerControl& p) { return p.selected(); });
+    type FURROW_OPS(PlayerControl, Reset);
+    type.needs([](const PlayerControl& p, Needs& n) {
+        const Handle<SceneObject> self = p.object().handle();
+        n.component<AudioSource>(self, "audioSource");
+        n.component<Rigidbody>(self, "rb");
+        n.component<Collider>(self, "collider");
+    });
+}
 
 namespace {
 

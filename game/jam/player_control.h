@@ -43,6 +43,8 @@ public:
     void onCollisionEnter(const Contact& contact) override;
     void onTriggerEnter(const Contact& contact) override;
 
+    static void bind(TypeBuilder<PlayerControl>& type);
+
 private:
     void onSwipeStart(const SwipeGesture& gesture);
     void onSwipe(const SwipeGesture& gesture);

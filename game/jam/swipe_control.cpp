@@ -5,9 +5,16 @@
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace furrow {
+
+void SwipeControl::bind(TypeBuilder<SwipeControl>& type) {
+    type.property("fp", [](const SwipeControl& s) { return s.firstPosition(); })
+        .property("lp", [](const SwipeControl& s) { return s.lastPosition(); })
+        .property("dragDistance", [](const SwipeControl& s) { return s.threshold(); });
+}
 
 void SwipeControl::start() {
     // In whole pixels, truncated, as the threshold has always been computed.

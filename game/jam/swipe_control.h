@@ -19,6 +19,8 @@ public:
     void start() override;
     void update() override;
 
+    static void bind(TypeBuilder<SwipeControl>& type);
+
 private:
     void classify();
 

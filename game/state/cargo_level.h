@@ -15,6 +15,8 @@ struct CargoLevel {
     std::int32_t Level_Time = 0;
     // Start pose: the selected vehicle is placed at its world position and rotation.
     Handle<Transform> startPos;
+
+    static void bind(TypeBuilder<CargoLevel>& type);
 };
 
 }  // namespace furrow

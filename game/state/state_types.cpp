@@ -1,4 +1,4 @@
-// Registry entries of the saved-progress records.
+// Registry entries of the saved-progress records; each binds itself in its own .cpp.
 #include "game/state/state_types.h"
 
 #include "engine/core/registry.h"
@@ -8,15 +8,7 @@
 namespace furrow {
 
 void registerStateRecords(Registry& reg) {
-    reg.record<TractorTemplate>("TractorTemplate")
-        .field("name", &TractorTemplate::name)
-        .field("index", &TractorTemplate::index)
-        .field("price", &TractorTemplate::price)
-        .field("isUnlocked", &TractorTemplate::isUnlocked);
-    reg.record<CargoLevel>("CargoLevel")
-        .field("LevelObj", &CargoLevel::LevelObj)
-        .field("Level_Time", &CargoLevel::Level_Time)
-        .field("startPos", &CargoLevel::startPos);
+    FURROW_REGISTER(reg, TractorTemplate, CargoLevel)
 }
 
 }  // namespace furrow

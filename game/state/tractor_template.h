@@ -6,6 +6,9 @@
 
 namespace furrow {
 
+template <class T>
+class TypeBuilder;
+
 struct TractorTemplate {
     // The tractor's name; also a saved key of its own, so it must differ from every other key.
     std::string name;
@@ -16,6 +19,8 @@ struct TractorTemplate {
     // Selectable without buying; changed in memory for one menu visit only (ownership that lasts
     // is the saved "isTractorPurchased" + index).
     bool isUnlocked = false;
+
+    static void bind(TypeBuilder<TractorTemplate>& type);
 };
 
 }  // namespace furrow

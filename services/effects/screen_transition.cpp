@@ -1,9 +1,18 @@
 // ScreenTransition: a fading full-screen cover with a completion action.
 #include "services/effects/screen_transition.h"
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace furrow {
+
+void ScreenTransition::bind(TypeBuilder<ScreenTransition>& type) {
+    type FURROW_FIELDS(ScreenTransition, duration, color, unscaledTime, onComplete);
+    type.property("progress", [](const ScreenTransition& t) { return t.progress(); })
+        .property("coverAlpha", [](const ScreenTransition& t) { return t.coverAlpha(); })
+        .property("isPlaying", [](const ScreenTransition& t) { return t.isPlaying(); });
+    type FURROW_OPS(ScreenTransition, TransitionIn, TransitionOut);
+}
 
 void ScreenTransition::begin(bool in, std::function<void()> onDone) {
     in_ = in;

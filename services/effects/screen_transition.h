@@ -41,6 +41,8 @@ public:
 
     void update() override;
 
+    static void bind(TypeBuilder<ScreenTransition>& type);
+
 private:
     void begin(bool in, std::function<void()> onDone);
     void complete();

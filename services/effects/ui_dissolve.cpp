@@ -3,9 +3,19 @@
 
 #include <algorithm>
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace furrow {
+
+void UiDissolve::bind(TypeBuilder<UiDissolve>& type) {
+    type FURROW_FIELDS(UiDissolve, duration, unscaledTime, playOnEnable, edgeColor, edgeWidth);
+    type.property(
+            "amount", [](const UiDissolve& d) { return d.amount(); },
+            [](UiDissolve& d, float a) { d.setAmount(a); })
+        .property("isPlaying", [](const UiDissolve& d) { return d.isPlaying(); });
+    type FURROW_OPS(UiDissolve, Play, Stop);
+}
 
 void UiDissolve::Play() {
     clock_.start(world().time(), duration);

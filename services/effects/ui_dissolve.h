@@ -32,6 +32,8 @@ public:
     void onEnable() override;
     void update() override;
 
+    static void bind(TypeBuilder<UiDissolve>& type);
+
 private:
     EffectClock clock_;
     float fixed_ = 1.0f;  // the amount when not set by a run

@@ -6,9 +6,30 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace furrow {
+
+void MinimapMarker::bind(TypeBuilder<MinimapMarker>& type) {
+    type FURROW_FIELDS(MinimapMarker, icon, color, size, followRotation, highlighted);
+}
+
+void MinimapRenderer::bind(TypeBuilder<MinimapRenderer>& type) {
+    type FURROW_FIELDS(MinimapRenderer, target, viewRadius, zoom, rotateWithTarget, round);
+    type.property("visibleMarkers",
+                  [](const MinimapRenderer& r) {
+                      std::vector<Handle<SceneObject>> out;
+                      for (const MinimapMarkerView& v : r.visibleMarkers()) out.push_back(v.object);
+                      return out;
+                  })
+        .property("highlightedMarkers", [](const MinimapRenderer& r) {
+            std::vector<Handle<SceneObject>> out;
+            for (const MinimapMarkerView& v : r.visibleMarkers())
+                if (v.highlighted) out.push_back(v.object);
+            return out;
+        });
+}
 
 namespace {
 

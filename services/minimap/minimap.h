@@ -30,6 +30,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     bool wantsTicks() const override { return false; }
+
+    static void bind(TypeBuilder<MinimapMarker>& type);
 };
 
 // One marker as the renderer draws it.
@@ -68,6 +70,8 @@ public:
     float mapRotationDegrees() const;
 
     bool wantsTicks() const override { return false; }
+
+    static void bind(TypeBuilder<MinimapRenderer>& type);
 };
 
 // Heading of a forward vector in degrees, clockwise from world +z seen from above.

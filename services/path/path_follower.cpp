@@ -7,9 +7,30 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace furrow {
+
+void PathFollower::bind(TypeBuilder<PathFollower>& type) {
+    type FURROW_FIELDS(PathFollower, route, routeName, waypoints, speed, rotationSpeed,
+                       faceAlongPath, loop, joinAlongAxis, onReachedEnd);
+    type.property("reachedEnd", [](const PathFollower& p) { return p.reachedEnd(); })
+        .property("currentWaypoint", [](const PathFollower& p) { return p.currentWaypoint(); })
+        .property("distanceTravelled", [](const PathFollower& p) { return p.distanceTravelled(); });
+    type FURROW_OPS(PathFollower, Restart);
+    type.needs([](const PathFollower& p, Needs& n) {
+        // Waypoints listed: each must be set (the route is not used).
+        if (!p.waypoints.empty()) return requireSet(p.waypoints, "waypoints", n);
+        // A route found by name is looked up in the running scene, not here.
+        if (!p.route && !p.routeName.empty()) return;
+        n.set(p.route, "route");
+        if (SceneObject* r = p.route.get())
+            if (r->childCount() == 0)
+                n.problemAt(r->path(), "scene.need-child", "route", "at least 1 waypoint child",
+                            "0 children");
+    });
+}
 
 namespace {
 constexpr float kArrived = 1e-5f;

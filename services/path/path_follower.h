@@ -58,6 +58,8 @@ public:
 
     void fixedUpdate() override;
 
+    static void bind(TypeBuilder<PathFollower>& type);
+
 private:
     void turnToward(glm::vec3 direction, float dt);
     void resolveRouteName();

@@ -1,9 +1,24 @@
 // PathTween: the scene's path tweens, played through the World's tween service.
 #include "services/tween/path_tween.h"
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace furrow {
+
+void PathTween::bind(TypeBuilder<PathTween>& type) {
+    type FURROW_FIELDS(PathTween, waypoints, duration, ease, loops, yoyo, orientToPath, local,
+                       unscaledTime, autoPlay, onWaypoint, onComplete);
+    type.property("isPlaying", [](const PathTween& p) { return p.isPlaying(); })
+        .property("lastWaypoint", [](const PathTween& p) { return p.lastWaypoint(); });
+    type FURROW_OPS(PathTween, Play, Kill);
+    type.needs([](const PathTween& p, Needs& n) {
+        n.listLength(p.waypoints.size(), 1, "waypoints");
+        if (!tweenEaseFromName(p.ease))
+            n.problem("scene.need-value", "ease", "a tween ease name (linear, inOutQuad, ...)",
+                      "\"" + p.ease + "\"");
+    });
+}
 
 void PathTween::Play() {
     std::optional<TweenEase> e = tweenEaseFromName(ease);

@@ -43,6 +43,8 @@ public:
     void onDisable() override;
     bool wantsTicks() const override { return false; }
 
+    static void bind(TypeBuilder<PathTween>& type);
+
 private:
     TweenId id_;
     int lastWaypoint_ = -1;

@@ -6,11 +6,18 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "services/vehicle/vehicle_controller.h"
 #include "services/vehicle/vehicle_math.h"
 
 namespace furrow {
+
+void ChaseCamera::bind(TypeBuilder<ChaseCamera>& type) {
+    type FURROW_FIELDS(ChaseCamera, target, distance, height, heightOffset, pitchAngle,
+                       followSharpness, turnSharpness, snapDistance);
+    type.op("Snap", &ChaseCamera::snap);
+}
 
 namespace {
 

@@ -43,6 +43,8 @@ public:
     void onEnable() override;
     void lateUpdate() override;
 
+    static void bind(TypeBuilder<ChaseCamera>& type);
+
 private:
     void place(glm::vec3 position);
     glm::vec3 spotFor(float yawDegrees) const;

@@ -8,11 +8,38 @@
 
 #include <glm/trigonometric.hpp>
 
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/rect_transform.h"
 #include "services/vehicle/vehicle_math.h"
+#include "services/vehicle/vehicle_types.h"
 
 namespace furrow {
+
+void PedalControl::bind(TypeBuilder<PedalControl>& type) {
+    type FURROW_FIELDS(PedalControl, kind, pressed);
+    type.property("heldByPointer", [](const PedalControl& p) { return p.heldByPointer(); });
+}
+
+void SteeringWheel::bind(TypeBuilder<SteeringWheel>& type) {
+    type FURROW_FIELDS(SteeringWheel, maxSteeringAngle, returnSpeed);
+    type.property(
+            "angle", [](const SteeringWheel& w) { return w.angle(); },
+            [](SteeringWheel& w, float a) { w.setAngle(a); })
+        .property("value", [](const SteeringWheel& w) { return w.value(); })
+        .property("isHeld", [](const SteeringWheel& w) { return w.isHeld(); });
+}
+
+void DrivingControls::bind(TypeBuilder<DrivingControls>& type) {
+    using D = DrivingControls;
+    type FURROW_FIELDS(D, accelerator, brake, reverse, handbrake, steerLeft, steerRight,
+                       steeringWheel, wheelGroup, buttonGroup, tiltSensitivity, tiltDeadZone);
+    type.property(
+            "steeringScheme", [](const D&) { return steeringSchemeIndex(); },
+            [](D& d, int index) { d.SetSteeringScheme(index); })
+        .property("touchSteer", [](const D& d) { return d.touchSteer(); });
+    type FURROW_OPS(D, SetSteeringScheme);
+}
 
 namespace {
 

@@ -61,6 +61,8 @@ public:
     void onDisable() override;
     bool wantsTicks() const override { return false; }
 
+    static void bind(TypeBuilder<PedalControl>& type);
+
 private:
     std::vector<int> holders_;  // pointer ids holding it
 };
@@ -91,6 +93,8 @@ public:
     bool dragsWithoutThreshold() const override { return true; }
     void onDisable() override;
     void update() override;
+
+    static void bind(TypeBuilder<SteeringWheel>& type);
 
 private:
     // The pointer's angle about the wheel's screen centre, degrees counter-clockwise; false when
@@ -138,6 +142,8 @@ public:
     void onDisable() override;
     // Keeps the scheme groups in step with the steering scheme.
     void update() override;
+
+    static void bind(TypeBuilder<DrivingControls>& type);
 
 private:
     void showScheme(SteeringScheme scheme);

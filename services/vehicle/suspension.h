@@ -7,6 +7,9 @@
 
 namespace furrow {
 
+template <class T>
+class TypeBuilder;
+
 struct VehicleSuspension {
     float restLength = 0.3f;          // metres of spring above the placed wheel centre
     float travel = 0.2f;              // metres the spring may compress or stretch from rest
@@ -15,6 +18,8 @@ struct VehicleSuspension {
     float relaxationDamping = 3.5f;   // damping while it lengthens, per kilogram
     float frictionSlip = 1.5f;        // tyre grip: forward or side force per newton of load
     float rollInfluence = 0.1f;       // 0 keeps side forces from rolling the body, 1 is full
+
+    static void bind(TypeBuilder<VehicleSuspension>& type);
 };
 
 // One wheel as it was during the last physics tick.

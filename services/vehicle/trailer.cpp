@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/errors.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics_world.h"
@@ -14,6 +15,19 @@
 #include "services/vehicle/wheel_set.h"
 
 namespace furrow {
+
+void Trailer::bind(TypeBuilder<Trailer>& type) {
+    type FURROW_FIELDS(Trailer, wheels, wheelRadius, suspension, hitchPoint, brakeForce,
+                       followBrakes, coastDeceleration);
+    type.property("isAttached", [](const Trailer& t) { return t.isAttached(); })
+        .property("towingVehicle", [](const Trailer& t) { return t.towingVehicle(); })
+        .property("wheelCount", [](const Trailer& t) { return t.wheelCount(); });
+    type FURROW_OPS(Trailer, Detach);
+    type.needs([](const Trailer& t, Needs& n) {
+        n.component<Rigidbody>(t.object().handle(), "(object)");
+        n.component<Joint>(t.object().handle(), "(object)");
+    });
+}
 
 Trailer::Trailer() = default;
 Trailer::~Trailer() = default;

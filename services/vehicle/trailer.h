@@ -70,6 +70,8 @@ public:
     void stepWheels(double dt) override;
     void placeWheelVisuals() override;
 
+    static void bind(TypeBuilder<Trailer>& type);
+
 private:
     void buildWheels();
     std::unique_ptr<vehicle_detail::WheelSet> wheels_;

@@ -10,14 +10,43 @@
 #include <glm/trigonometric.hpp>
 
 #include "engine/core/errors.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/physics/bullet_access.h"
 #include "engine/physics/rigidbody.h"
 #include "services/vehicle/driving_controls.h"
 #include "services/vehicle/vehicle_math.h"
+#include "services/vehicle/vehicle_types.h"
 #include "services/vehicle/wheel_set.h"
 
 namespace furrow {
+
+void VehicleController::bind(TypeBuilder<VehicleController>& type) {
+    using V = VehicleController;
+    type FURROW_FIELDS(
+        V, canControl, maxEngineTorque, maxEngineTorqueAtRPM, maxEngineRPM, minEngineRPM,
+        automaticGears, gearRatios, reverseGearRatio, finalDriveRatio, drivetrainEfficiency,
+        wheelDrive, biasedFrontShare, tractionControl, maxSpeedKmh, maxReverseSpeedKmh,
+        throttleResponse, brakeForce, handbrakeForce, coastDeceleration, idleBrake, steerAngle,
+        highSpeedSteerAngle, steerSpeed, frontLeftWheel, frontRightWheel, rearLeftWheel,
+        rearRightWheel, frontWheelRadius, rearWheelRadius, suspension, hitchPoint);
+    type.property("direction", [](const V& v) { return v.direction(); })
+        .property("engineRPM", [](const V& v) { return v.engineRPM(); })
+        .property("throttleInput", [](const V& v) { return v.throttleInput(); })
+        .property("brakeInput", [](const V& v) { return v.brakeInput(); })
+        .property(
+            "handbrakeInput", [](const V& v) { return v.handbrakeInput(); },
+            [](V& v, float h) { v.setHandbrakeInput(h); })
+        .property("speedKmh", [](const V& v) { return v.speedKmh(); })
+        .property("forwardSpeedKmh", [](const V& v) { return v.forwardSpeedKmh(); })
+        .property("currentGear", [](const V& v) { return v.currentGear(); })
+        .property("steerInput", [](const V& v) { return v.steerInput(); })
+        .property("isGrounded", [](const V& v) { return v.isGrounded(); })
+        .property("steeringScheme", [](const V&) { return steeringSchemeIndex(); });
+    type FURROW_REQUIRED(V, frontLeftWheel, frontRightWheel, rearLeftWheel, rearRightWheel);
+    type.needs(
+        [](const V& v, Needs& n) { n.component<Rigidbody>(v.object().handle(), "(object)"); });
+}
 
 namespace {
 

@@ -150,6 +150,8 @@ public:
     void stepWheels(double dt) override;
     void placeWheelVisuals() override;
 
+    static void bind(TypeBuilder<VehicleController>& type);
+
 private:
     void buildWheels();
     DriverInput readInput() const;

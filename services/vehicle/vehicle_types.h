@@ -6,4 +6,8 @@
 namespace furrow {
 class Registry;
 void registerVehicleTypes(Registry& registry);
+
+// The process-wide steering scheme as the int scenes and scenarios read (0 wheel, 1 buttons,
+// 2 tilt).
+int steeringSchemeIndex();
 }  // namespace furrow
