@@ -177,6 +177,8 @@ void AdService::queueRewarded(bool owned, Handle<Component> owner, std::function
 void AdService::setPresentation(AdPresentation presentation, double interstitialSeconds) {
     presentation_ = presentation;
     interstitialSeconds_ = std::max(0.0, interstitialSeconds);
+    if (!policyGiven_)
+        policy_ = presentation_ == AdPresentation::Window ? kWindowAdPolicy : AdPolicy{};
     if (presentation_ == AdPresentation::Headless) interstitial_.reset();
 }
 
@@ -253,6 +255,7 @@ void AdService::reset() {
     cardWorld_ = nullptr;
     cardFrame_ = -1;
     policy_ = AdPolicy{};
+    policyGiven_ = false;
     presentation_ = AdPresentation::Headless;
     interstitialSeconds_ = 3.0;
 }

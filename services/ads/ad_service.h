@@ -51,6 +51,10 @@ AdPolicyParse makeAdPolicy(std::string_view mode, double delaySeconds);
 // "reward", "fail" or "none".
 const char* rewardedModeName(RewardedMode mode);
 
+// The policy of a window when none was given: a video plays for a few seconds and rewards at its
+// end, unless the player skips it. Headless runs answer at once.
+inline constexpr AdPolicy kWindowAdPolicy{RewardedMode::Reward, 5.0};
+
 inline constexpr int kBannerSlots = 3;  // slots 0, 1 and 2
 
 enum class BannerState { Destroyed, Hidden, Showing };
@@ -99,9 +103,14 @@ public:
     void showRewardedVideo(T& owner, void (T::*onReward)(), void (T::*onFail)());
 
     // ---- policy and presentation ----
-    void setPolicy(const AdPolicy& policy) { policy_ = policy; }
+    // A policy given here holds whatever the presentation.
+    void setPolicy(const AdPolicy& policy) {
+        policy_ = policy;
+        policyGiven_ = true;
+    }
     const AdPolicy& policy() const { return policy_; }
-    // interstitialSeconds: how long a Window-mode interstitial card stays up (real time).
+    // interstitialSeconds: how long a Window-mode interstitial card stays up (real time). With no
+    // policy given, Window takes kWindowAdPolicy and Headless the default (answers at once).
     void setPresentation(AdPresentation presentation, double interstitialSeconds = 3.0);
     AdPresentation presentation() const { return presentation_; }
 
@@ -163,6 +172,7 @@ private:
     std::optional<AdCard> interstitial_;
     std::vector<Pending> pending_;
     AdPolicy policy_;
+    bool policyGiven_ = false;
     AdPresentation presentation_ = AdPresentation::Headless;
     double interstitialSeconds_ = 3.0;
     std::uint64_t serial_ = 0;

@@ -235,6 +235,53 @@ TEST_F(PlayerTest, ARewardedVideoWatchedToTheEndRewards) {
     EXPECT_FALSE(ads.card());
 }
 
+TEST_F(PlayerTest, WithNoPolicyGivenAVideoButtonOpensACardThatPaysOnceAtItsEnd) {
+    buttonScene();
+    int rewarded = 0, failed = 0;
+    go->onClick.addListener([&](const Value&) {
+        AdService::Instance().showRewardedVideo([&] { ++rewarded; }, [&] { ++failed; });
+    });
+    open();
+    AdService& ads = AdService::Instance();
+    glm::vec2 videoButton = go->getComponent<RectTransform>()->screenCenter();
+    click(videoButton);
+    frames(2);
+    ASSERT_TRUE(ads.card());
+    EXPECT_EQ(ads.card()->seconds, kWindowAdPolicy.delaySeconds);
+    EXPECT_EQ(rewarded, 0);
+    // More clicks where the button was land on the card: no second video, no pay.
+    click(videoButton);
+    click(videoButton);
+    frames(2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ads.pendingRewarded(), 1);
+    frames(static_cast<int>(kWindowAdPolicy.delaySeconds * 60.0) + 2);
+    EXPECT_EQ(rewarded, 1);
+    EXPECT_EQ(failed, 0);
+    EXPECT_FALSE(ads.card());
+    // The next video is a card again, and Skip pays nothing.
+    click(videoButton);
+    frames(2);
+    ASSERT_TRUE(ads.card());
+    click(AdOverlay::layout(*ads.card(), {480, 270}).button.center());
+    frames(3);
+    EXPECT_EQ(rewarded, 1);
+    EXPECT_EQ(failed, 1);
+}
+
+TEST_F(PlayerTest, APolicyGivenBeforeTheWindowOpensHolds) {
+    buttonScene();
+    AdService& ads = AdService::Instance();
+    ads.setPolicy({RewardedMode::Fail, 0.0});
+    open();
+    int rewarded = 0, failed = 0;
+    ads.showRewardedVideo([&] { ++rewarded; }, [&] { ++failed; });
+    frames(2);
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(rewarded, 0);
+    EXPECT_FALSE(ads.card());
+}
+
 TEST_F(PlayerTest, AnInterstitialClosesOnItsCloseButtonAndBannersSitInTheirSlots) {
     buttonScene();
     open();
