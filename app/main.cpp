@@ -4,6 +4,7 @@
 //   furrow validate [FILES]        checks scene, prefab and project files
 //   furrow prefs ...               inspects or resets the saved settings
 //   furrow autoplay jam            plays the jam levels by their plans
+//   furrow autoplay cargo          drives the cargo levels with every tractor
 
 #include <cstdio>
 #include <iostream>
@@ -30,7 +31,9 @@ void usage(std::ostream& out) {
            "  prefs [--data-dir DIR] list | get KEY | set KEY VALUE | reset\n"
            "                          inspect or reset the saved settings\n"
            "  autoplay jam [--from N] [--to M]\n"
-           "                          play jam levels headless by their plans and report each\n";
+           "                          play jam levels headless by their plans and report each\n"
+           "  autoplay cargo [--level N] [--tractor T] [--json]\n"
+           "                          drive the cargo levels headless and report each run\n";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "app/autoplay/cargo_command.h"
 #include "app/autoplay/jam_autoplay.h"
 #include "app/autoplay/jam_plans.h"
 
@@ -14,7 +15,8 @@ namespace furrow {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: furrow autoplay jam [--from N] [--to M] [--assets DIR] [--plans FILE]\n";
+    "usage: furrow autoplay jam [--from N] [--to M] [--assets DIR] [--plans FILE]\n"
+    "       furrow autoplay cargo [--level N] [--tractor T] [--json] (cargo --help for more)\n";
 constexpr int kLastTemplate = 50;
 
 std::optional<int> levelNumber(const std::string& text) {
@@ -35,7 +37,7 @@ struct Options {
 std::optional<Options> parse(const std::vector<std::string>& args, std::ostream& err) {
     Options o;
     if (args.empty() || args[0] != "jam") {
-        err << "furrow autoplay: the only game to play is \"jam\"\n" << kUsage;
+        err << "furrow autoplay: the games to play are \"jam\" and \"cargo\"\n" << kUsage;
         return std::nullopt;
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -83,6 +85,8 @@ void report(const JamLevelResult& r, std::ostream& out) {
 }  // namespace
 
 int runAutoplayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && args[0] == "cargo")
+        return runCargoAutoplayCommand({args.begin() + 1, args.end()}, out, err);
     std::optional<Options> o = parse(args, err);
     if (!o) return 2;
     PlansError problem;

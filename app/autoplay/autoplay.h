@@ -2,6 +2,7 @@
 // `furrow autoplay jam [--from N] [--to M] [--assets DIR] [--plans FILE]`: plays jam levels N to
 // M (default 1 to 50) headless in the real scene by the yard generator's plans and prints, per
 // level, whether it was won, the swipes used and the game time taken.
+// `furrow autoplay cargo ...` plays the cargo levels instead (cargo_command.h).
 
 #include <iosfwd>
 #include <string>

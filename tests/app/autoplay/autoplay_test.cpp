@@ -54,8 +54,8 @@ TEST_P(JamAutoplayArgsTest, IsRefusedWithStatusTwoAndSaysWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JamAutoplayArgsTest,
-    ::testing::Values(BadArgs{"NoGame", {}, "the only game to play is \"jam\""},
-                      BadArgs{"OtherGame", {"cargo"}, "the only game to play is \"jam\""},
+    ::testing::Values(BadArgs{"NoGame", {}, "the games to play are \"jam\""},
+                      BadArgs{"OtherGame", {"chess"}, "the games to play are \"jam\""},
                       BadArgs{"LevelZero", {"jam", "--from", "0"}, "--from takes a level number"},
                       BadArgs{"NotANumber", {"jam", "--to", "ten"}, "--to takes a level number"},
                       BadArgs{"Backwards", {"jam", "--from", "5", "--to", "2"}, "comes before"},
