@@ -81,12 +81,12 @@ void PlayerControl::start() {
     rb = getComponent<Rigidbody>();
 }
 
-void PlayerControl::onSwipeStart(const SwipeGesture& /*gesture*/) {
+void PlayerControl::onSwipeStart(const SwipeGesture& gesture) {
     const Camera& camera = Camera::requireMain(world());
-    // Where the finger is (the first touch), or the mouse pointer when nothing touches.
-    const glm::vec2 at =
-        input().touchCount() > 0 ? input().touch(0).position : input().pointerPosition();
-    const Ray ray = camera.screenPointToRay(at);
+    // The vehicle under the point where the finger landed. By the time a press has moved far
+    // enough to count as a swipe the finger is already some way along it, and a quick flick from
+    // near a vehicle's front would be off the vehicle there.
+    const Ray ray = camera.screenPointToRay(gesture.startPosition);
     std::optional<RaycastHit> hit =
         world().service<PhysicsWorld>().raycast(ray.origin, ray.direction, kUnlimited);
     if (hit && hit->object.get() == &object()) LerpStart = true;

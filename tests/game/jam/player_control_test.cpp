@@ -82,6 +82,31 @@ TEST_F(PlayerControlTest, TheLastClassAlongItsAxisDecidesAndASwipeOffEveryVehicl
     EXPECT_FALSE(control(b).driving());
 }
 
+TEST_F(PlayerControlTest, WhereThePressLandedDecidesWhichVehicleAQuickFlickSelects) {
+    SceneObject& v = vehicle("tractor", "Tractor_1", 2, 2, true, true);
+    frames(2);
+    // The top of the screen's view of its front end: the higher of its front edges, at the
+    // ground and at its roof.
+    const Camera& camera = Camera::requireMain(world());
+    const BoxCollider& box = v.requireComponent<BoxCollider>();
+    const glm::vec3 pivot = v.transform().position();
+    float top = -1e9f;
+    for (float y : {box.center.y - box.size.y * 0.5f, box.center.y + box.size.y * 0.5f})
+        top = std::max(top, camera.worldToScreenPoint(pivot + glm::vec3(0, y, halfLength(v))).y);
+    const glm::vec2 front{screenPoint(v).x, top};
+    // Landed just inside its front, and already past it when the press counts as a swipe.
+    const glm::vec2 onIt = front + kDown * 10.0f;
+    trace(onIt, {onIt + kUp * 50.0f, onIt + kUp * 200.0f});
+    EXPECT_TRUE(control(v).driving());
+    control(v).Reset();
+    frames(2);
+    // Landed on the ground beyond its front, and on it when the press counts as a swipe.
+    const glm::vec2 offIt = front + kUp * 20.0f;
+    trace(offIt, {offIt + kDown * 50.0f, offIt + kDown * 200.0f});
+    EXPECT_FALSE(control(v).selected());
+    EXPECT_FALSE(control(v).driving());
+}
+
 struct BlockerCase {
     const char* name;
     friend void PrintTo(const BlockerCase& c, std::ostream* os) { *os << c.name; }
