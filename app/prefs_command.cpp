@@ -19,7 +19,7 @@ constexpr const char* kUsageText =
     "  get KEY         print the value saved under KEY (exit 1 when there is none)\n"
     "  set KEY VALUE   save VALUE under KEY: a float when VALUE has '.' or an exponent,\n"
     "                  else a 32-bit integer\n"
-    "  reset           delete every saved key\n"
+    "  reset           delete every saved key (rows the game cannot read are kept)\n"
     "DIR is the folder holding prefs.db; by default the game's per-user data folder.\n";
 
 // Shows the store's log lines (a moved-aside file, a failing disk) to the person at the terminal.
@@ -115,19 +115,32 @@ int runGet(const SqliteStore& store, const std::string& key, std::ostream& out, 
     return prefs_exit::kAbsent;
 }
 
+// Whether the change reached the file: a write that failed gets the store's last try at close,
+// which also names in the log what it could not save.
+bool saved(SqliteStore& store) {
+    if (store.hasUnsavedChanges()) store.close();
+    return !store.hasUnsavedChanges();
+}
+
 int runSet(SqliteStore& store, Store::Entry entry, std::ostream& out, std::ostream& err) {
     if (entry.kind == Store::Kind::Int) store.setInt(entry.key, entry.intValue);
     if (entry.kind == Store::Kind::Float) store.setFloat(entry.key, entry.floatValue);
-    if (store.hasUnsavedChanges()) return notSaved(err, store);
+    if (!saved(store)) return notSaved(err, store);
     out << formatLine(entry) << '\n';
     return prefs_exit::kOk;
 }
 
 int runReset(SqliteStore& store, std::ostream& out, std::ostream& err) {
     std::size_t count = store.entries().size();
+    std::size_t kept = store.unreadableRows();
     store.deleteAll();
-    if (store.hasUnsavedChanges()) return notSaved(err, store);
-    out << "removed " << count << (count == 1 ? " key\n" : " keys\n");
+    if (!saved(store)) return notSaved(err, store);
+    out << "removed " << count << (count == 1 ? " key" : " keys");
+    // Rows the store cannot read are the player's too (a newer game may read them): left alone.
+    if (kept > 0)
+        out << "; kept " << kept << (kept == 1 ? " unreadable row" : " unreadable rows")
+            << " (listed above)";
+    out << '\n';
     return prefs_exit::kOk;
 }
 

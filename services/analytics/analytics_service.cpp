@@ -1,10 +1,15 @@
 // The local analytics service: requests, tracking answers and the JSON-lines event file.
 #include "services/analytics/analytics_service.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 
 #include "engine/core/log.h"
 
@@ -155,15 +160,43 @@ void AnalyticsService::setEventFile(std::string path) {
     fileFailed_ = false;
 }
 
+namespace {
+
+// Appends one line to a regular file at path, never through a link and never to a pipe or a
+// device; empty on success, else why not.
+std::string appendLine(const std::string& path, const std::string& line) {
+    int fd = ::open(path.c_str(),
+                    O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                    0644);
+    if (fd < 0)
+        return errno == ELOOP ? "it is a symbolic link, which the game does not follow"
+                              : std::strerror(errno);
+    struct stat st {};
+    std::string problem;
+    if (fstat(fd, &st) != 0)
+        problem = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        problem = "it is not a regular file";
+    std::string text = line + '\n';
+    for (std::size_t done = 0; problem.empty() && done < text.size();) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) problem = n < 0 ? std::strerror(errno) : "nothing was written";
+        if (n > 0) done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return problem;
+}
+
+}  // namespace
+
 void AnalyticsService::writeLine(const std::string& line) {
     if (eventFile_.empty() || fileFailed_) return;
-    std::ofstream out(eventFile_, std::ios::app | std::ios::binary);
-    out << line << '\n';
-    out.flush();
-    if (!out) {
-        fileFailed_ = true;
-        logLine("analytics: cannot append events to " + eventFile_ + "; keeping them in memory");
-    }
+    std::string problem = appendLine(eventFile_, line);
+    if (problem.empty()) return;
+    fileFailed_ = true;
+    logLine("analytics: cannot append events to " + eventFile_ + " (" + problem +
+            "); keeping them in memory");
 }
 
 void AnalyticsService::reset() {

@@ -3,6 +3,8 @@
 #include "app/prefs_command.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <cctype>
@@ -183,6 +185,68 @@ TEST_F(PrefsCommandTest, ResetDeletesEveryKey) {
     EXPECT_EQ(reset.out, "removed 3 keys\n");
     EXPECT_EQ(prefs({"list"}).out, "");
     EXPECT_TRUE(SqliteStore(dir_.str()).entries().empty());
+}
+
+TEST_F(PrefsCommandTest, ResetKeepsTheRowsTheGameCannotReadAndCountsOnlyWhatItRemoved) {
+    for (const char* key : {"A", "B"}) ASSERT_EQ(prefs({"set", key, "1"}).code, 0);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir_.db().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('TooBig', 'int', 5000000000)", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Result reset = prefs({"reset"});
+    EXPECT_EQ(reset.code, prefs_exit::kOk);
+    EXPECT_EQ(reset.out, "removed 2 keys; kept 1 unreadable row (listed above)\n");
+    EXPECT_NE(reset.err.find("\"TooBig\""), std::string::npos) << reset.err;
+    EXPECT_EQ(prefs({"list"}).out, "");
+    // Still in the file, still reported as unreadable.
+    EXPECT_NE(prefs({"list"}).err.find(store_errc::kBadEntry), std::string::npos);
+}
+
+// Changes the working folder for one test and goes back.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    ~ScopedCwd() { fs::current_path(old_); }
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+private:
+    fs::path old_;
+};
+
+TEST_F(PrefsCommandTest, AFolderNameIsAlwaysAFolderNeverAnSqliteUri) {
+    ScopedCwd here(dir_.path());
+    for (const char* folder : {"file:saves", "file:x?mode=memory&y=", "file:%41?vfs=unix-none"}) {
+        SCOPED_TRACE(folder);
+        ASSERT_EQ(runPrefs({"--data-dir", folder, "set", "Coins", "5"}).code, prefs_exit::kOk);
+        EXPECT_TRUE(fs::is_regular_file(dir_.path() / folder / "prefs.db"));
+        EXPECT_EQ(runPrefs({"--data-dir", folder, "get", "Coins"}).out, "5\n");
+    }
+    EXPECT_FALSE(fs::exists(dir_.path() / "saves"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "x"));
+}
+
+TEST_F(PrefsCommandTest, ALinkInPlaceOfTheFileIsRefusedAndNothingIsWrittenThroughIt) {
+    TempDir outside;
+    fs::path victim = outside.path() / "victim";
+    test::writeFile(victim, "");
+    fs::create_symlink(victim, dir_.db());
+    Result set = prefs({"set", "Coins", "5"});
+    EXPECT_EQ(set.code, prefs_exit::kNotSaved);
+    EXPECT_NE(set.err.find("symbolic link"), std::string::npos) << set.err;
+    EXPECT_EQ(test::readFile(victim), "");
+}
+
+TEST_F(PrefsCommandTest, APipeInPlaceOfTheFileIsMovedAsideNotRead) {
+    ASSERT_EQ(mkfifo(dir_.db().c_str(), 0644), 0);
+    Result set = prefs({"set", "Coins", "5"});
+    EXPECT_EQ(set.code, prefs_exit::kOk) << set.err;
+    EXPECT_NE(set.err.find(store_errc::kMovedAside), std::string::npos) << set.err;
+    EXPECT_EQ(prefs({"get", "Coins"}).out, "5\n");
 }
 
 TEST_F(PrefsCommandTest, FloatsThatListPrintsReadBackToTheSameBits) {

@@ -6,21 +6,26 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <limits>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "engine/core/log.h"
+#include "tests/engine/store/plain_user.h"
 #include "tests/engine/store/temp_dir.h"
 
 namespace furrow {
 namespace {
 
+using test::AsPlainUser;
 using test::namesContaining;
 using test::readFile;
 namespace fs = std::filesystem;
@@ -327,7 +332,8 @@ struct Lock {
 };
 
 TEST_F(SqliteStoreTest, AFileThatCannotBeWrittenKeepsWhatWasSavedAndChangesInMemory) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only files and folders";
+    AsPlainUser plain;
+    if (!plain.binds()) GTEST_SKIP() << "file modes cannot be made to bind this user";
     for (Lock lock : {Lock{"folder", true}, Lock{"file", false}}) {
         SCOPED_TRACE(lock.what);
         TempDir dir;
@@ -418,6 +424,309 @@ TEST_F(SqliteStoreTest, FailedWritesAreKeptInMemoryLoggedOnceAndSavedOnALaterWri
     EXPECT_EQ(reopened.getInt("D"), 5);
     EXPECT_FALSE(reopened.hasKey("B"));
     EXPECT_FALSE(reopened.hasKey("E"));
+}
+
+// ---- files left behind by a read-only run ----
+
+bool isThere(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+void makeReadOnly(const fs::path& p, bool readOnly) {
+    fs::permissions(p, fs::perms::owner_write,
+                    readOnly ? fs::perm_options::remove : fs::perm_options::add);
+}
+
+// Commits a write through a plain connection and closes it without folding the log into the
+// file, so the latest value lives only in prefs.db-wal.
+void writeIntoTheLogOnly(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    bool logHoldsWrites;  // the newest value is only in prefs.db-wal
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadOnlyFileTest : public ::testing::TestWithParam<ReadOnlyCase> {
+protected:
+    TempDir dir_;
+};
+
+TEST_P(ReadOnlyFileTest, IsReadWithoutLeavingFilesThatBlockLaterSaves) {
+    AsPlainUser plain;
+    if (!plain.binds()) GTEST_SKIP() << "file modes cannot be made to bind this user";
+    { SqliteStore(dir_.str()).setInt("Coins", 120); }
+    if (GetParam().logHoldsWrites) {
+        writeIntoTheLogOnly(dir_.db(), "UPDATE prefs SET value = 130 WHERE key = 'Coins'");
+        fs::remove(dir_.path() / "prefs.db-shm");
+    }
+    const bool hadWal = isThere(dir_.path() / "prefs.db-wal");
+    makeReadOnly(dir_.db(), true);
+    {
+        LogCapture log;
+        SqliteStore store(dir_.str());
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_EQ(store.getInt("Coins"), GetParam().logHoldsWrites ? 130 : 120);
+        EXPECT_EQ(linesContaining(log, store_errc::kMemoryOnly), 1u);
+    }
+    EXPECT_FALSE(isThere(dir_.path() / "prefs.db-shm"));
+    EXPECT_EQ(isThere(dir_.path() / "prefs.db-wal"), hadWal);
+
+    makeReadOnly(dir_.db(), false);
+    {
+        LogCapture log;
+        SqliteStore store(dir_.str());
+        EXPECT_TRUE(store.isPersistent());
+        store.setInt("Coins", 5);
+        EXPECT_FALSE(store.hasUnsavedChanges());
+        EXPECT_EQ(linesContaining(log, store_errc::kWriteFailed), 0u);
+    }
+    EXPECT_EQ(SqliteStore(dir_.str()).getInt("Coins"), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(SqliteStore, ReadOnlyFileTest,
+                         ::testing::Values(ReadOnlyCase{"NoLog", false},
+                                           ReadOnlyCase{"LogHoldingWrites", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a read-only run of an earlier build left: SQLite's own read-only connection makes the -shm
+// and -wal with the file's read-only mode.
+void leaveReadOnlyCompanions(const TempDir& dir) {
+    { SqliteStore(dir.str()).setInt("Coins", 120); }
+    makeReadOnly(dir.db(), true);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dir.db().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "SELECT * FROM prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    makeReadOnly(dir.db(), false);
+    ASSERT_TRUE(isThere(dir.path() / "prefs.db-shm"));
+}
+
+TEST_F(SqliteStoreTest, ReadOnlyCompanionsLeftByAnEarlierRunAreMadeWritableAgain) {
+    AsPlainUser plain;
+    if (!plain.binds()) GTEST_SKIP() << "file modes cannot be made to bind this user";
+    leaveReadOnlyCompanions(dir_);
+    {
+        LogCapture log;
+        SqliteStore store(dir_.str());
+        EXPECT_TRUE(store.isPersistent());
+        EXPECT_EQ(store.getInt("Coins"), 120);
+        EXPECT_GE(linesContaining(log, store_errc::kRepaired), 1u);
+        store.setInt("Coins", 5);
+        EXPECT_FALSE(store.hasUnsavedChanges());
+        EXPECT_EQ(linesContaining(log, store_errc::kWriteFailed), 0u);
+    }
+    EXPECT_EQ(SqliteStore(dir_.str()).getInt("Coins"), 5);
+}
+
+TEST_F(SqliteStoreTest, ACompanionThatCannotBeRepairedIsReportedOnceAtStart) {
+    {
+        AsPlainUser plain;
+        if (!plain.binds()) GTEST_SKIP() << "file modes cannot be made to bind this user";
+        leaveReadOnlyCompanions(dir_);
+    }
+    // Another account's read-only index and log in a folder this account cannot change.
+    fs::path shm = dir_.path() / "prefs.db-shm", wal = dir_.path() / "prefs.db-wal";
+    if (chown(shm.c_str(), 65534, 65534) != 0 || chown(wal.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "cannot give the files away";
+    makeReadOnly(dir_.path(), true);
+    AsPlainUser plain;
+    LogCapture log;
+    SqliteStore store(dir_.str());
+    EXPECT_FALSE(store.isPersistent());
+    EXPECT_EQ(store.getInt("Coins"), 120);
+    ASSERT_EQ(linesContaining(log, store_errc::kMemoryOnly), 1u);
+    EXPECT_TRUE(log.contains(shm.string()));
+}
+
+// ---- links and other things in place of the file ----
+
+struct PlantedFile {
+    const char* name;
+    const char* at;  // the name in the data folder
+    // Puts something at `at`; returns the outside file a link points to ("" for none).
+    std::function<fs::path(const TempDir& data, const TempDir& outside, const fs::path& at)> plant;
+};
+
+void PrintTo(const PlantedFile& f, std::ostream* os) {
+    *os << f.name;
+}
+
+const PlantedFile kLinks[] = {
+    {"ToAnEmptyFile", "prefs.db",
+     [](const TempDir&, const TempDir& outside, const fs::path& at) {
+         fs::path target = outside.path() / "victim";
+         writeFile(target, "");
+         fs::create_symlink(target, at);
+         return target;
+     }},
+    {"ToAMissingPath", "prefs.db",
+     [](const TempDir&, const TempDir& outside, const fs::path& at) {
+         fs::path target = outside.path() / "created-through-the-link";
+         fs::create_symlink(target, at);
+         return target;
+     }},
+    {"ToAnotherFilesLog", "prefs.db-wal",
+     [](const TempDir& data, const TempDir& outside, const fs::path& at) {
+         { SqliteStore(data.str()).setInt("Coins", 1); }
+         fs::path target = outside.path() / "victim-wal";
+         writeFile(target, "");
+         fs::create_symlink(target, at);
+         return target;
+     }},
+};
+
+class LinkedFileTest : public ::testing::TestWithParam<PlantedFile> {
+protected:
+    TempDir dir_, outside_;
+};
+
+TEST_P(LinkedFileTest, IsNeverFollowedAndNothingIsWrittenThroughIt) {
+    const fs::path at = dir_.path() / GetParam().at;
+    const fs::path target = GetParam().plant(dir_, outside_, at);
+    const bool targetExisted = isThere(target);
+    {
+        LogCapture log;
+        SqliteStore store(dir_.str());
+        EXPECT_FALSE(store.isPersistent());
+        ASSERT_EQ(linesContaining(log, store_errc::kMemoryOnly), 1u);
+        EXPECT_TRUE(log.contains("symbolic link"));
+        EXPECT_TRUE(log.contains(at.string()));
+        store.setInt("Coins", 5);
+    }
+    EXPECT_TRUE(fs::is_symlink(at));
+    EXPECT_EQ(isThere(target), targetExisted);
+    if (targetExisted) EXPECT_EQ(readFile(target), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(SqliteStore, LinkedFileTest, ::testing::ValuesIn(kLinks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqliteStoreTest, APipeOrAFolderNamedLikeTheFileIsMovedAsideUnopened) {
+    using Make = std::function<void(const fs::path&)>;
+    const std::pair<const char*, Make> kinds[] = {
+        {"pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const auto& [what, make] : kinds) {
+        SCOPED_TRACE(what);
+        TempDir dir;
+        make(dir.db());
+        LogCapture log;
+        SqliteStore store(dir.str());
+        EXPECT_TRUE(store.isPersistent());
+        EXPECT_EQ(linesContaining(log, store_errc::kMovedAside), 1u);
+        store.setInt("Coins", 5);
+        EXPECT_FALSE(store.hasUnsavedChanges());
+        EXPECT_EQ(namesContaining(dir.path(), "prefs.db.not-a-file-").size(), 1u);
+        EXPECT_TRUE(fs::is_regular_file(dir.db()));
+    }
+}
+
+// ---- another process holding the write lock ----
+
+// A second connection that holds the file's write lock until released, as another process
+// writing would.
+class WriteLock {
+public:
+    explicit WriteLock(const fs::path& file) {
+        EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~WriteLock() {
+        release();
+        sqlite3_close(db_);
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    void release() {
+        if (held_) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        held_ = false;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = true;
+};
+
+TEST_F(SqliteStoreTest, AChangeBlockedByAnotherWriterLandsOnceTheLockIsFreeWithNoFurtherChange) {
+    SqliteStore store(dir_.str());
+    {
+        LogCapture log;
+        WriteLock lock(dir_.db());
+        store.setInt("Coins", 5);
+        EXPECT_TRUE(store.hasUnsavedChanges());
+        EXPECT_EQ(linesContaining(log, store_errc::kWriteFailed), 1u);
+    }
+    // No wall-clock limit: the retrier gets there when it gets there; the suite's timeout stands
+    // for a hang.
+    while (store.hasUnsavedChanges()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(queryText(dir_.db(), "SELECT value FROM prefs WHERE key = 'Coins'"), "5");
+}
+
+TEST_F(SqliteStoreTest, AChangeBlockedUntilJustBeforeExitIsSavedAtClose) {
+    {
+        SqliteStore store(dir_.str());
+        WriteLock lock(dir_.db());
+        store.setInt("Coins", 5);
+        store.setFloat("Volume", 0.5f);
+        lock.release();
+    }
+    SqliteStore reopened(dir_.str());
+    EXPECT_EQ(reopened.getInt("Coins"), 5);
+    EXPECT_EQ(reopened.getFloat("Volume"), 0.5f);
+}
+
+TEST_F(SqliteStoreTest, WhatNeverReachedTheFileIsNamedKeyByKeyAtClose) {
+    { SqliteStore(dir_.str()).setInt("Old", 1); }
+    LogCapture log;
+    {
+        WriteLock lock(dir_.db());
+        SqliteStore store(dir_.str());
+        store.setInt("Coins", 5);
+        store.deleteKey("Old");
+        store.close();
+        EXPECT_TRUE(store.hasUnsavedChanges());
+    }
+    ASSERT_EQ(linesContaining(log, store_errc::kNotSaved), 1u);
+    EXPECT_TRUE(log.contains("\"Coins\""));
+    EXPECT_TRUE(log.contains("\"Old\" (removed)"));
+    EXPECT_TRUE(log.contains(dir_.db().string()));
+}
+
+TEST_F(SqliteStoreTest, ChangesKeptInMemoryOnlyAreNamedAtClose) {
+    writeFile(dir_.path() / "a-file", "x");
+    LogCapture log;
+    {
+        SqliteStore store((dir_.path() / "a-file" / "data").string());
+        store.setInt("Coins", 5);
+    }
+    ASSERT_EQ(linesContaining(log, store_errc::kNotSaved), 1u);
+    EXPECT_TRUE(log.contains("\"Coins\""));
+}
+
+// ---- unreadable rows ----
+
+TEST_F(SqliteStoreTest, DeletingEveryKeyKeepsTheRowsTheStoreCouldNotRead) {
+    { SqliteStore(dir_.str()).setInt("Good", 1); }
+    runSql(dir_.db(), "INSERT INTO prefs VALUES('TooBig', 'int', 5000000000)");
+    {
+        SqliteStore store(dir_.str());
+        EXPECT_EQ(store.unreadableRows(), 1u);
+        store.deleteAll();
+        EXPECT_FALSE(store.hasUnsavedChanges());
+    }
+    EXPECT_EQ(queryText(dir_.db(), "SELECT group_concat(key) FROM prefs"), "TooBig");
 }
 
 TEST_F(SqliteStoreTest, OpenStoreGivesTheFileStore) {

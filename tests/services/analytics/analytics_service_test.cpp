@@ -3,9 +3,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "engine/core/behaviour.h"
@@ -185,6 +187,38 @@ TEST_F(AnalyticsTest, AnUnwritableFileIsLoggedOnceAndEventsStayInMemory) {
     for (const std::string& l : logs.lines())
         if (l.find("analytics: cannot append events to " + file) != std::string::npos) ++complaints;
     EXPECT_EQ(complaints, 1);
+}
+
+TEST_F(AnalyticsTest, TheEventFileIsNeverALinkOrAPipe) {
+    std::string outside = tempDir() + "/outside";
+    std::filesystem::create_directories(outside);
+    struct Planted {
+        const char* name;
+        std::function<void(const std::string& at)> plant;
+    } planted[] = {
+        {"link to a file",
+         [&](const std::string& at) {
+             std::ofstream(outside + "/victim") << "";
+             std::filesystem::create_symlink(outside + "/victim", at);
+         }},
+        {"link to a missing path",
+         [&](const std::string& at) { std::filesystem::create_symlink(outside + "/made", at); }},
+        {"pipe", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+    };
+    for (const Planted& p : planted) {
+        SCOPED_TRACE(p.name);
+        std::string file = tempDir() + "/" + AnalyticsService::kDefaultFileName;
+        std::filesystem::remove(file);
+        p.plant(file);
+        logs.clear();
+        analytics().setEventFile(file);
+        analytics().logEvent("a");
+        ASSERT_FALSE(analytics().eventLines().empty());  // kept in memory
+        EXPECT_TRUE(logs.contains("analytics: cannot append events to " + file)) << p.name;
+    }
+    std::ifstream victim(outside + "/victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "");
+    EXPECT_FALSE(std::filesystem::exists(outside + "/made"));
 }
 
 }  // namespace
