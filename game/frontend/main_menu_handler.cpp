@@ -62,10 +62,10 @@ void MainMenuHandler::bind(TypeBuilder<MainMenuHandler>& type) {
     type.property("hidingNotice", [](const M& m) { return m.hidingNotice(); });
     type FURROW_OPS(M, PlayButton, BackButton_ModeSelection, CargoButton, JamMode, JeepMode,
                     onClickLevel, backButton_LevelSelection, settingsButton, BackButton_Settings,
-                    Exit_mainMenu, ExitYes, ExitNo, GetCoins, OpenUrl, Links, crosslinks,
-                    LevelSelectionHandler, UpdateSoundVolumes, UpdateBackgroundMusicVolume,
-                    ControlSelection, adsReward, RewardLevel, adsRewardCoins, rewardCoins,
-                    RewardedADFail, RewardedADFailCoins);
+                    Exit_mainMenu, ExitYes, ExitNo, GetCoins, CloseCoinOffer, OpenUrl, Links,
+                    crosslinks, LevelSelectionHandler, UpdateSoundVolumes,
+                    UpdateBackgroundMusicVolume, ControlSelection, adsReward, RewardLevel,
+                    adsRewardCoins, rewardCoins, RewardedADFail, RewardedADFailCoins);
     type FURROW_REQUIRED(M, mainMenuPanel, modeSelectionPanel, rewardtxtJeep, tractorSelectionPanel,
                          gargeman, levelSelectionPanel, intrtialpanel, settingsPanel, exitPanel,
                          getCoinsPanel, mainMenu_Coins, tractorSelection_Coins, maincameraGarage,
@@ -243,6 +243,10 @@ void MainMenuHandler::ExitNo() {
 void MainMenuHandler::GetCoins() {
     show(mainMenuPanel, true);
     show(getCoinsPanel, true);
+}
+
+void MainMenuHandler::CloseCoinOffer() {
+    show(getCoinsPanel, false);
 }
 
 void MainMenuHandler::OpenUrl(std::string Str) {

@@ -100,6 +100,8 @@ public:
     void ExitYes();
     void ExitNo();
     void GetCoins();
+    // The close button of the coin offer: back to the main panel alone.
+    void CloseCoinOffer();
     // Link buttons: the system opens the text as a URL (http and https only).
     void OpenUrl(std::string Str);
     void Links(std::string url);
