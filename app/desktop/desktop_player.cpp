@@ -222,10 +222,12 @@ struct DesktopPlayer::Impl {
         Orientation now = world.screen().orientation();
         if (now == orientation) return;
         orientation = now;
+        // The turned window is fitted on the display; turning back gives the player the
+        // landscape window they had, not a fitted copy of it.
         if (now == Orientation::Portrait)
             window->resize(landscapeWindow.y, landscapeWindow.x);
         else
-            window->resize(landscapeWindow.x, landscapeWindow.y);
+            window->restoreSize(landscapeWindow);
     }
 
     // ---- one frame ----

@@ -141,6 +141,13 @@ void DesktopWindow::resize(int width, int height) {
         SDL_SetWindowPosition(sdl_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
+void DesktopWindow::restoreSize(glm::ivec2 size) {
+    if (fullscreen_) return;
+    SDL_SetWindowSize(sdl_->window, size.x, size.y);
+    if (onRealDisplay())
+        SDL_SetWindowPosition(sdl_->window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
 unsigned DesktopWindow::id() const {
     return SDL_GetWindowID(sdl_->window);
 }

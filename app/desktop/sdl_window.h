@@ -44,6 +44,9 @@ public:
     glm::ivec2 drawableSize() const;
     // Resizes, scaled down to fit the display when a real one is smaller.
     void resize(int width, int height);
+    // Resizes to exactly `size`, a size the window had before (it fitted then; it is not shrunk
+    // again to leave margins).
+    void restoreSize(glm::ivec2 size);
     bool fullscreen() const { return fullscreen_; }
     // The SDL id of the window (events carry it).
     unsigned id() const;
