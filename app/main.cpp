@@ -6,6 +6,7 @@
 //   furrow autoplay jam            plays the jam levels by their plans
 //   furrow autoplay cargo          drives the cargo levels with every tractor
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "app/autoplay/autoplay.h"
 #include "app/desktop/play_command.h"
+#include "app/desktop/play_options.h"
 #include "app/host.h"
 #include "app/prefs_command.h"
 #include "app/scenario/scenario.h"
@@ -33,7 +35,14 @@ void usage(std::ostream& out) {
            "  autoplay jam [--from N] [--to M]\n"
            "                          play jam levels headless by their plans and report each\n"
            "  autoplay cargo [--level N] [--tractor T] [--json]\n"
-           "                          drive the cargo levels headless and report each run\n";
+           "                          drive the cargo levels headless and report each run\n"
+           "\n"
+        << furrow::playUsage() << furrow::playOptionsHelp();
+}
+
+bool asksForHelp(const std::vector<std::string>& args) {
+    return std::any_of(args.begin(), args.end(),
+                       [](const std::string& a) { return a == "--help" || a == "-h"; });
 }
 
 }  // namespace
@@ -46,6 +55,10 @@ int main(int argc, char** argv) {
     }
     std::string command = args[0];
     std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "play" && asksForHelp(rest)) {
+        usage(std::cout);
+        return 0;
+    }
     if (command == "play") return furrow::runDesktopPlayCommand(rest, std::cout, std::cerr);
     if (command == "scenario") return furrow::runScenarioCommand(rest, std::cout, std::cerr);
     if (command == "validate") return furrow::runValidateCommand(rest, std::cout, std::cerr);

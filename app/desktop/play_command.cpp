@@ -98,10 +98,15 @@ int runDesktopPlayCommand(const std::vector<std::string>& args, std::ostream& ou
                           std::ostream& err) {
     PlayOptionsParse parsed = parsePlayOptions(args);
     if (!parsed.options) {
-        err << "furrow play: " << parsed.error << "\n" << playUsage();
+        err << "furrow play: " << parsed.error << "\n"
+            << playUsage() << "(furrow play --help says what each option does)\n";
         return 2;
     }
     const PlayOptions& o = *parsed.options;
+    if (o.help) {
+        out << playUsage() << playOptionsHelp();
+        return 0;
+    }
     if (o.headless) return runPlayCommand(o.headlessArgs, out, err);
     if (std::optional<std::string> why = missingDisplay()) {
         if (o.screenshot.empty()) {

@@ -15,6 +15,27 @@ const char* playUsage() {
            "       furrow play --headless [--data-dir DIR] [--assets DIR] [--seconds S]\n";
 }
 
+const char* playOptionsHelp() {
+    return "options of furrow play:\n"
+           "  --size WxH         the landscape window in pixels, 64 to 16384 each (1280x720)\n"
+           "  --fullscreen       the display's whole screen\n"
+           "  --screenshot FILE  write the frame as a PNG to FILE (a new file in an existing\n"
+           "                     folder, or a file to replace) and exit; needs no display\n"
+           "  --after SECONDS    ... at this much game time, 0 to 600 (one frame)\n"
+           "  --scene NAME       start in this scene of the build list (the start-up scene)\n"
+           "  --portrait         start with the screen turned to portrait\n"
+           "  --ads POLICY       rewarded videos reward, fail or never fill (none); :DELAY waits\n"
+           "                     DELAY seconds first, as in fail:2.5\n"
+           "  --data-dir DIR     saves, log and F12's screenshots in DIR (the per-user folder)\n"
+           "  --assets DIR       the game's data from DIR (the build's assets)\n"
+           "  --gles             an OpenGL ES 3.0 context instead of OpenGL 3.3 core\n"
+           "  --fps              the frame-rate overlay from the start (F3 shows and hides it)\n"
+           "  --log              every log line on standard output as it is written\n"
+           "  --headless         no window: play S seconds of game time (--seconds S, 0 to\n"
+           "                     3600, 10 when not given) and print the log\n"
+           "  --help, -h         this text\n";
+}
+
 namespace {
 
 // A whole number of 1 to 5 digits starting at text[at]; `at` moves past it.
@@ -45,8 +66,13 @@ bool parseSeconds(const std::string& text, double& out) {
 
 PlayOptionsParse parsePlayOptions(const std::vector<std::string>& args) {
     PlayOptions o;
-    for (const std::string& a : args)
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            return {o, ""};
+        }
         if (a == "--headless") o.headless = true;
+    }
     if (o.headless) {
         for (const std::string& a : args)
             if (a != "--headless") o.headlessArgs.push_back(a);

@@ -24,6 +24,7 @@ struct PlayOptions {
     bool gles = false;          // ask for an OpenGL ES 3.0 context instead of OpenGL 3.3 core
     bool fps = false;           // show the frame-rate overlay from the start (F3 toggles it)
     bool logLive = false;       // every log line on standard output as it is written
+    bool help = false;          // --help or -h: print the usage and do nothing else
 };
 
 struct PlayOptionsParse {
@@ -35,7 +36,9 @@ struct PlayOptionsParse {
 // unchecked.
 PlayOptionsParse parsePlayOptions(const std::vector<std::string>& args);
 
-// The usage text of `furrow play`.
+// The usage lines of `furrow play`.
 const char* playUsage();
+// What each option of `furrow play` does, one line each.
+const char* playOptionsHelp();
 
 }  // namespace furrow
