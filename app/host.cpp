@@ -7,6 +7,7 @@
 
 #include "app/data_dir.h"
 #include "app/modules.h"
+#include "app/number_arg.h"
 #include "engine/core/core_types.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -158,18 +159,22 @@ int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std:
     double seconds = 10.0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         bool hasValue = i + 1 < args.size();
-        if (args[i] == "--data-dir" && hasValue) {
+        if ((args[i] == "--data-dir" || args[i] == "--assets") && hasValue && args[i + 1].empty()) {
+            err << "furrow play: " << args[i] << " needs a folder, got \"\"\n";
+            return 2;
+        } else if (args[i] == "--data-dir" && hasValue) {
             def.dataDir = args[++i];
         } else if (args[i] == "--assets" && hasValue) {
             def.assetsDir = args[++i];
         } else if (args[i] == "--seconds" && hasValue) {
-            char* end = nullptr;
-            seconds = std::strtod(args[++i].c_str(), &end);
-            if (*end != '\0' || !(seconds >= 0) || !std::isfinite(seconds)) {
+            std::optional<double> given = parseDecimalArg(args[++i], kMaxHeadlessSeconds);
+            if (!given) {
                 err << "furrow play: --seconds takes a number of seconds, got \"" << args[i]
-                    << "\"\n";
+                    << "\" (seconds of game time as a plain decimal, 0 to " << kMaxHeadlessSeconds
+                    << ")\n";
                 return 2;
             }
+            seconds = *given;
         } else {
             err << "furrow play: unexpected argument \"" << args[i] << "\"\n" << usage;
             return 2;

@@ -107,9 +107,12 @@ struct HeadlessRun {
 // (plus 600) the run stops.
 HeadlessRun runHeadless(GameHost& host, double seconds);
 
+// The longest headless run `furrow play --headless --seconds S` takes, in seconds of game time.
+inline constexpr double kMaxHeadlessSeconds = 3600.0;
+
 // `furrow play [--data-dir DIR] [--assets DIR] [--seconds S]`: the game headless from the start-up
-// scene for S seconds of game time (default 10), with the game's log on out. Exit 0, or 2 for bad
-// arguments or a project or start scene that does not load.
+// scene for S seconds of game time (default 10, at most kMaxHeadlessSeconds), with the game's log
+// on out. Exit 0, or 2 for bad arguments or a project or start scene that does not load.
 int runPlayCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace furrow

@@ -108,6 +108,12 @@ int runDesktopPlayCommand(const std::vector<std::string>& args, std::ostream& ou
         return 0;
     }
     if (o.headless) return runPlayCommand(o.headlessArgs, out, err);
+    // A picture that could not be kept is refused before the game runs for it.
+    if (!o.screenshot.empty())
+        if (std::string problem = pngTargetProblem(o.screenshot); !problem.empty()) {
+            err << "furrow play: --screenshot " << o.screenshot << ": " << problem << "\n";
+            return 2;
+        }
     if (std::optional<std::string> why = missingDisplay()) {
         if (o.screenshot.empty()) {
             err << "furrow play: " << *why << kNoDisplayHint << "\n";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/number_arg.h"
 #include "services/ads/ad_service.h"
 
 namespace furrow {
@@ -56,12 +57,6 @@ bool parseSize(const std::string& text, int& w, int& h) {
     return w >= 64 && h >= 64 && w <= 16384 && h <= 16384;
 }
 
-bool parseSeconds(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && std::isfinite(out) && out >= 0.0 && out <= 86400.0;
-}
-
 }  // namespace
 
 PlayOptionsParse parsePlayOptions(const std::vector<std::string>& args) {
@@ -103,15 +98,22 @@ PlayOptionsParse parsePlayOptions(const std::vector<std::string>& args) {
         } else if (a == "--screenshot") {
             if (!hasValue) return needs("a PNG file to write");
             o.screenshot = args[++i];
+            if (o.screenshot.empty())
+                return fail("--screenshot needs a PNG file to write, got \"\"");
         } else if (a == "--after") {
             if (!hasValue) return needs("a number of seconds");
-            if (!parseSeconds(args[++i], o.afterSeconds))
-                return fail("--after takes seconds of game time (0 to 86400), got \"" + args[i] +
-                            "\"");
+            std::optional<double> seconds = parseDecimalArg(args[++i], kMaxAfterSeconds);
+            if (!seconds)
+                return fail("--after takes seconds of game time as a plain decimal, 0 to " +
+                            std::to_string(static_cast<int>(kMaxAfterSeconds)) + ", got \"" +
+                            args[i] + "\"");
+            o.afterSeconds = *seconds;
             afterGiven = true;
         } else if (a == "--scene") {
             if (!hasValue) return needs("a scene name");
             o.scene = args[++i];
+            if (o.scene.empty())
+                return fail("--scene needs the name of a scene of the build list, got \"\"");
         } else if (a == "--ads") {
             if (!hasValue) return needs("a policy: reward, fail or none");
             o.ads = args[++i];
@@ -120,9 +122,11 @@ PlayOptionsParse parsePlayOptions(const std::vector<std::string>& args) {
         } else if (a == "--data-dir") {
             if (!hasValue) return needs("a folder");
             o.dataDir = args[++i];
+            if (o.dataDir.empty()) return fail("--data-dir needs a folder, got \"\"");
         } else if (a == "--assets") {
             if (!hasValue) return needs("a folder");
             o.assetsDir = args[++i];
+            if (o.assetsDir.empty()) return fail("--assets needs a folder, got \"\"");
         } else if (a == "--seconds") {
             return fail("--seconds is for the headless runner: furrow play --headless --seconds S");
         } else {

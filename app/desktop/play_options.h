@@ -27,6 +27,9 @@ struct PlayOptions {
     bool help = false;          // --help or -h: print the usage and do nothing else
 };
 
+// The latest game time --after takes: each second is 60 frames drawn before the picture.
+inline constexpr double kMaxAfterSeconds = 600.0;
+
 struct PlayOptionsParse {
     std::optional<PlayOptions> options;
     std::string error;  // one line naming the bad argument

@@ -21,7 +21,12 @@ struct RgbaImage {
     glm::u8vec4 at(int x, int y) const;
 };
 
-// Writes a PNG; false with *error naming the file and the fault.
+// Why `path` cannot take a file written by writePng, or "" when it can: it must be a regular file
+// (replaced) or a new name in an existing folder. No folder is made.
+std::string pngTargetProblem(const std::string& path);
+// Writes a PNG: the whole file goes to a new file beside the target, which then replaces it, so a
+// failed write (a full disk) leaves no half file and an older file as it was. False with *error
+// naming the file and the fault.
 bool writePng(const std::string& path, const RgbaImage& image, std::string* error);
 // Reads a PNG or JPEG as RGBA; nothing with *error naming the file and the fault.
 std::optional<RgbaImage> readImage(const std::string& path, std::string* error);

@@ -146,6 +146,7 @@ protected:
                 for (int k = 0; k < 4; ++k) img.pixels[(y * 64 + x) * 4 + k] = c[k];
             }
         std::string error;
+        fs::create_directories((dir / name).parent_path());
         ASSERT_TRUE(writePng((dir / name).string(), img, &error)) << error;
     }
     void material(const std::string& name, const std::string& body) const {

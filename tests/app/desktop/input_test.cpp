@@ -163,6 +163,13 @@ TEST(PlayOptionsTest, ReadsWhatItIsGivenAndNamesWhatItCannotRead) {
     EXPECT_EQ(ok.options->scene, "Main Menu");
     EXPECT_TRUE(ok.options->portrait);
 
+    for (auto [text, seconds] :
+         {std::pair{"600", 600.0}, {"0", 0.0}, {"0.25", 0.25}, {"007", 7.0}}) {
+        PlayOptionsParse after = parsePlayOptions({"--screenshot", "a.png", "--after", text});
+        ASSERT_TRUE(after.options) << text << ": " << after.error;
+        EXPECT_DOUBLE_EQ(after.options->afterSeconds, seconds) << text;
+    }
+
     PlayOptionsParse headless = parsePlayOptions({"--seconds", "3", "--headless"});
     ASSERT_TRUE(headless.options);
     EXPECT_TRUE(headless.options->headless);
@@ -180,6 +187,23 @@ TEST(PlayOptionsTest, ReadsWhatItIsGivenAndNamesWhatItCannotRead) {
         {{"--after", "1"}, "--screenshot"},
         {{"--screenshot", "a.png", "--after", "-1"}, "--after"},
         {{"--screenshot", "a.png", "--after", "soon"}, "soon"},
+        // Only plain decimals, and not past ten minutes of game time.
+        {{"--screenshot", "a.png", "--after", "0x10"}, "--after"},
+        {{"--screenshot", "a.png", "--after", ""}, "--after"},
+        {{"--screenshot", "a.png", "--after", "1e3"}, "--after"},
+        {{"--screenshot", "a.png", "--after", "+1"}, "--after"},
+        {{"--screenshot", "a.png", "--after", " 1"}, "--after"},
+        {{"--screenshot", "a.png", "--after", "1."}, "--after"},
+        {{"--screenshot", "a.png", "--after", ".5"}, "--after"},
+        {{"--screenshot", "a.png", "--after", "1.2.3"}, "--after"},
+        {{"--screenshot", "a.png", "--after", "inf"}, "--after"},
+        {{"--screenshot", "a.png", "--after", "nan"}, "--after"},
+        {{"--screenshot", "a.png", "--after", "600.5"}, "600"},
+        // An empty value is not a way to leave an option out.
+        {{"--screenshot", ""}, "--screenshot"},
+        {{"--scene", ""}, "--scene"},
+        {{"--data-dir", ""}, "--data-dir"},
+        {{"--assets", ""}, "--assets"},
         {{"--ads", "maybe"}, "--ads"},
         {{"--seconds", "5"}, "--headless"},
         {{"--bogus"}, "--bogus"},

@@ -115,6 +115,7 @@ protected:
     void SetUp() override {
         LogFileTest::SetUp();
         useSoftwareGl();
+        fs::create_directories(dir);  // the screenshot's folder: the command makes none
     }
     void TearDown() override {
         AdService::Instance().reset();

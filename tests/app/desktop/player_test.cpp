@@ -372,6 +372,34 @@ TEST_F(PlayCommandTest, BadArgumentsAndUnknownScenesStopWithCode2) {
     EXPECT_FALSE(fs::exists(dir / "x.png"));
 }
 
+TEST_F(PlayCommandTest, AScreenshotThatCouldNotBeKeptOrABadHeadlessTimeStopsBeforeTheGameRuns) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--screenshot", (dir / "missing/deeper/x.png").string()}, "does not exist"},
+        {{"--screenshot", dir.string()}, "not a regular file"},
+        {{"--screenshot", "/dev/full"}, "not a regular file"},
+        {{"--screenshot", ""}, "--screenshot"},
+        {{"--screenshot", (dir / "x.png").string(), "--after", "0x10"}, "--after"},
+        {{"--scene", "", "--screenshot", (dir / "x.png").string()}, "--scene"},
+        {{"--headless", "--seconds", ""}, "--seconds"},
+        {{"--headless", "--seconds", "0x10"}, "--seconds"},
+        {{"--headless", "--seconds", "1e3"}, "--seconds"},
+        {{"--headless", "--seconds", "3601"}, "3600"},
+        {{"--headless", "--data-dir", ""}, "--data-dir"},
+    };
+    for (const Case& c : cases) {
+        err.str("");
+        EXPECT_EQ(runDesktopPlayCommand(c.args, out, err), 2) << c.args.back();
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+        EXPECT_EQ(err.str().find("frames"), std::string::npos) << "the game ran: " << err.str();
+    }
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    EXPECT_FALSE(fs::exists(dir / "x.png"));
+}
+
 TEST_F(PlayCommandTest, WithoutADisplayItSaysSoInOneLineAndNamesTheHeadlessCommands) {
     // No display at all: no X, no Wayland, no driver asked for.
     struct Saved {
