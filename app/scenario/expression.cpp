@@ -469,6 +469,11 @@ std::optional<Value> builtinRoot(const std::string& name, const EvalContext& ctx
         if (!ctx.logLines) throw ExprError("log: the game's log is not captured here");
         return textList(*ctx.logLines);
     }
+    if (name == "errors") {
+        ValueList out;
+        for (const CaughtError& e : w.caughtErrors()) out.emplace_back(e.message);
+        return Value(std::move(out));
+    }
     return std::nullopt;
 }
 

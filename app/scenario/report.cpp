@@ -144,7 +144,10 @@ std::string listJson(const std::vector<T>& items, F&& one) {
 
 std::string reportJson(const ScenarioReport& report) {
     std::string out = std::string("{\"ok\": ") + (report.ok ? "true" : "false");
+    if (!report.about.empty()) out += ",\n \"about\": " + jsonQuoted(report.about);
     if (!report.invalid.empty()) out += ",\n \"invalid\": " + jsonQuoted(report.invalid);
+    if (!report.unexpectedErrors.empty())
+        out += ",\n \"unexpected_errors\": " + jsonQuoted(report.unexpectedErrors);
     out += ",\n \"steps\": " + listJson(report.steps, stepJson);
     out += ",\n \"dumps\": " + listJson(report.dumps, dumpJson);
     out += ",\n \"errors\": " +

@@ -2,15 +2,18 @@
 // collects what failed.
 #include "app/scenario/scenario.h"
 
-#include <algorithm>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "app/host.h"
@@ -20,6 +23,7 @@
 #include "app/scenario/scenario_file.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/data/raw_value.h"
 #include "engine/store/prefs.h"
 #include "engine/store/sqlite_store.h"
 
@@ -60,10 +64,52 @@ std::string inQuotes(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
+constexpr std::size_t kMaxScenarioBytes = 16u << 20;
+
+// Set by SIGINT or SIGTERM while `furrow scenario` plays; the runner stops at the next frame.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// Thrown between frames once a stop signal came; unwinds the run so its folder is removed.
+struct Stopped {};
+
+void stopIfSignalled() {
+    if (stopSignal != 0) throw Stopped{};
+}
+
+// SIGINT and SIGTERM set stopSignal while it lives; the handlers before it come back after.
+class StopSignals {
+public:
+    StopSignals() {
+        stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+// The same rule as the registry's: an int argument is a whole number that fits 32 bits.
 bool argumentFits(Kind kind, const Value& v) {
     switch (kind) {
         case Kind::Int:
-            return v.isNumber() && v.number() == std::floor(v.number());
+            return v.isNumber() && v.number() == std::floor(v.number()) &&
+                   v.number() >= std::numeric_limits<std::int32_t>::min() &&
+                   v.number() <= std::numeric_limits<std::int32_t>::max();
         case Kind::Float:
             return v.isNumber();
         case Kind::Text:
@@ -82,6 +128,7 @@ public:
 
     void run() {
         for (const StepSpec& step : spec_.steps) {
+            stopIfSignalled();
             ScenarioStepResult r;
             r.index = step.index;
             r.step = step.verbName;
@@ -119,6 +166,7 @@ private:
     }
 
     void feed(std::vector<Touch> touches) {
+        stopIfSignalled();
         Input& in = world_.input();
         in.beginFrame();
         in.setTouches(std::move(touches));
@@ -267,8 +315,11 @@ private:
         if (op->arg == Kind::None && !arg.isNone())
             return fail(r, inQuotes(s.operation) + " takes no argument");
         if (op->arg != Kind::None && !argumentFits(op->arg, arg))
-            return fail(r, inQuotes(s.operation) + " needs an \"arg\" of kind " +
-                               kindName(op->arg) + ", got " + jsonOf(arg));
+            return fail(
+                r,
+                inQuotes(s.operation) + " needs an \"arg\" of kind " + kindName(op->arg) +
+                    ", got " + jsonOf(arg) +
+                    (op->arg == Kind::Int && arg.isNumber() ? ", which does not fit 32 bits" : ""));
         // As a scene binding does: inside the error boundary, which records what the call throws.
         world_.guard("scenario call", c, [&] { callOperation(*c, s.operation, arg); });
     }
@@ -469,6 +520,13 @@ void configureAds(const ScenarioSpec& spec, World& world) {
     if (spec.hasAds) logLine("scenario: \"ads\" is ignored: the ad service is not in this build");
 }
 
+// Whether the scenario means to provoke errors: an expect step looks at the `errors` root.
+bool readsErrors(const ScenarioSpec& spec) {
+    return std::any_of(spec.steps.begin(), spec.steps.end(), [](const StepSpec& s) {
+        return s.verb == Verb::Expect && !s.expr.call && s.expr.root == "errors";
+    });
+}
+
 void play(const ScenarioSpec& spec, const ScenarioOptions& options, ScenarioReport& report) {
     LogCapture log;
     std::unique_ptr<TempDir> temp;
@@ -509,7 +567,12 @@ void play(const ScenarioSpec& spec, const ScenarioOptions& options, ScenarioRepo
     }
     // The host closed the store on its way out; the temporary folder goes now.
     temp.reset();
-    report.ok = report.steps.empty();
+    if (!report.errors.empty() && !readsErrors(spec))
+        report.unexpectedErrors = "the engine's error boundary caught " +
+                                  std::to_string(report.errors.size()) +
+                                  (report.errors.size() == 1 ? " error" : " errors") +
+                                  " and no \"expect\" step reads \"errors\"";
+    report.ok = report.steps.empty() && report.unexpectedErrors.empty();
     report.exitCode = report.ok ? scenario_exit::kPassed : scenario_exit::kFailed;
 }
 
@@ -525,6 +588,7 @@ ScenarioReport runScenario(std::string_view json, const ScenarioOptions& options
         invalid(report, e.what());
         return report;
     }
+    report.about = spec.about;
     play(spec, options, report);
     return report;
 }
@@ -557,19 +621,34 @@ int runScenarioCommand(const std::vector<std::string>& args, std::ostream& out, 
         err << usage;
         return scenario_exit::kInvalid;
     }
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-        err << "furrow scenario: cannot read " << inQuotes(file) << "\n";
+    std::string text, problem;
+    if (!readRegularFile(file, kMaxScenarioBytes, text, problem)) {
+        err << "furrow scenario: cannot read " << inQuotes(file) << ": " << problem << "\n";
         return scenario_exit::kInvalid;
     }
     ScenarioOptions options;
     options.fileName = file;
     options.dataDir = dataDir;
     options.assetsDir = assetsDir;
-    ScenarioReport report = runScenario(text, options);
+    ScenarioReport report;
+    {
+        StopSignals signals;
+        try {
+            report = runScenario(text, options);
+        } catch (const Stopped&) {
+            // Unwound past the host and the temporary folder: nothing of the run is left.
+        }
+    }
+    if (int signal = stopSignal) {
+        err << "furrow scenario: stopped by signal " << signal << "\n";
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return 128 + signal;
+    }
     out << reportJson(report);
     if (!report.invalid.empty()) err << "furrow scenario: " << report.invalid << "\n";
+    if (!report.unexpectedErrors.empty())
+        err << "furrow scenario: " << report.unexpectedErrors << "\n";
     return report.exitCode;
 }
 

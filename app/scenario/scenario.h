@@ -11,7 +11,12 @@
 //   - a reference compares equal to the text of its object's path, and to null once destroyed;
 //   - `until` checks before every frame, so a value already there passes with no frame run;
 //   - `until` and `seconds` also give up once 10 times their game time plus 60 s of unscaled time
-//     have passed, so a game held at time scale 0 cannot hang the run.
+//     have passed, so a game held at time scale 0 cannot hang the run;
+//   - an error the engine's error boundary caught fails the run (exit 1) unless some `expect`
+//     step's expression starts at the `errors` root;
+//   - the file is read only when it is a regular file of at most 16 MB;
+//   - `furrow scenario` stopped by SIGINT or SIGTERM stops between frames, removes its temporary
+//     settings folder and then ends by that signal.
 
 #include <cstdint>
 #include <functional>
@@ -29,7 +34,7 @@ struct GameHostDef;
 // Exit status of `furrow scenario`.
 namespace scenario_exit {
 inline constexpr int kPassed = 0;   // every expectation held
-inline constexpr int kFailed = 1;   // a step failed
+inline constexpr int kFailed = 1;   // a step failed, or an error was caught unexpected
 inline constexpr int kInvalid = 2;  // the file is invalid, or the scene data failed to load
 }  // namespace scenario_exit
 
@@ -67,7 +72,11 @@ struct ScenarioDump {
 struct ScenarioReport {
     int exitCode = scenario_exit::kPassed;
     bool ok = true;
-    std::string invalid;                    // exit 2: what is wrong with the file or the scene data
+    std::string about;    // the scenario's own "about" line
+    std::string invalid;  // exit 2: what is wrong with the file or the scene data
+    // Exit 1 with no failed step: the engine's error boundary caught errors that no expect step
+    // reads (they are in errors).
+    std::string unexpectedErrors;
     std::vector<ScenarioStepResult> steps;  // the failed steps
     std::vector<ScenarioDump> dumps;
     std::vector<std::string> errors;  // what the engine's error boundary caught

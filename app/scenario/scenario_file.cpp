@@ -2,6 +2,7 @@
 #include "app/scenario/scenario_file.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 
@@ -41,7 +42,7 @@ const std::vector<VerbInfo>& verbs() {
 }
 
 constexpr const char* kTopKeys[] = {"prefs", "selection", "scene",  "frame", "seed",
-                                    "ads",   "platform",  "screen", "steps"};
+                                    "ads",   "platform",  "screen", "about", "steps"};
 
 std::string joined(const std::vector<const char*>& names) {
     std::string out;
@@ -51,6 +52,12 @@ std::string joined(const std::vector<const char*>& names) {
 
 std::string inQuotes(std::string_view s) {
     return "\"" + std::string(s) + "\"";
+}
+
+std::string numberText(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", d);
+    return buf;
 }
 
 Value toValue(const RawValue& raw) {
@@ -102,15 +109,20 @@ public:
         if (!v.isString()) wrongKind(key, "a text", v);
         return v.text;
     }
-    double number(std::string_view key, const RawValue& v, double minimum, bool inclusive) const {
+    double number(std::string_view key, const RawValue& v, double minimum, bool inclusive,
+                  double maximum) const {
         if (!v.isNumber() || !std::isfinite(v.number())) wrongKind(key, "a number", v);
         double n = v.number();
         if (n < minimum || (!inclusive && n == minimum))
             fail(inQuotes(key) + " must be " + (inclusive ? "at least " : "more than ") +
-                 std::to_string(static_cast<long long>(minimum)) + ", got " + v.describe());
+                 numberText(minimum) + ", got " + v.describe());
+        if (n > maximum)
+            fail(inQuotes(key) + " must be at most " + numberText(maximum) + ", got " +
+                 v.describe());
         return n;
     }
-    std::int64_t integer(std::string_view key, const RawValue& v, std::int64_t minimum) const {
+    std::int64_t integer(std::string_view key, const RawValue& v, std::int64_t minimum,
+                         std::int64_t maximum = std::numeric_limits<std::int64_t>::max()) const {
         std::int64_t n = v.integer;
         if (v.type == Type::Float && v.isIntegral() && std::fabs(v.real) < 9.0e18)
             n = static_cast<std::int64_t>(v.real);
@@ -119,7 +131,18 @@ public:
         if (n < minimum)
             fail(inQuotes(key) + " must be at least " + std::to_string(minimum) + ", got " +
                  v.describe());
+        if (n > maximum)
+            fail(inQuotes(key) + " must be at most " + std::to_string(maximum) + ", got " +
+                 v.describe());
         return n;
+    }
+    // A number within +-kMaxCoordinate (positions and points, as floats).
+    float coordinate(std::string_view key, const RawValue& v, const char* expected) const {
+        if (!v.isNumber() || !std::isfinite(v.number())) wrongKind(key, expected, v);
+        if (std::fabs(v.number()) > kMaxCoordinate)
+            fail(inQuotes(key) + " must be within -" + numberText(kMaxCoordinate) + ".." +
+                 numberText(kMaxCoordinate) + ", got " + v.describe());
+        return static_cast<float>(v.number());
     }
     bool boolean(std::string_view key, const RawValue& v) const {
         if (!v.isBool()) wrongKind(key, "true or false", v);
@@ -200,7 +223,8 @@ void readAds(const Checker& c, const RawValue& v, ScenarioSpec& spec) {
     spec.hasAds = true;
     if (const RawValue* r = v.member("rewarded"))
         spec.rewarded = c.choice("rewarded", *r, {"reward", "fail", "none"});
-    if (const RawValue* d = v.member("delay")) spec.adsDelay = c.number("delay", *d, 0, true);
+    if (const RawValue* d = v.member("delay"))
+        spec.adsDelay = c.number("delay", *d, 0, true, kMaxStepSeconds);
 }
 
 void readScreen(const Checker& c, const RawValue& v, ScenarioSpec& spec) {
@@ -253,11 +277,10 @@ void readTouches(const Checker& c, const RawValue& v, StepSpec& step) {
             touch.fingerId = static_cast<int>(finger);
             touch.phase = phaseOf(c.choice(here + ".phase", *phase,
                                            {"began", "moved", "stationary", "ended", "cancelled"}));
-            if (!pos->isArray() || pos->items.size() != 2 || !pos->items[0].isNumber() ||
-                !pos->items[1].isNumber())
+            if (!pos->isArray() || pos->items.size() != 2)
                 c.wrongKind(here + ".pos", "[x, y] in pixels", *pos);
-            touch.position = {static_cast<float>(pos->items[0].number()),
-                              static_cast<float>(pos->items[1].number())};
+            touch.position = {c.coordinate(here + ".pos", pos->items[0], "[x, y] in pixels"),
+                              c.coordinate(here + ".pos", pos->items[1], "[x, y] in pixels")};
             auto seen = last.find(touch.fingerId);
             if (seen != last.end() && touch.phase != TouchPhase::Began)
                 touch.deltaPosition = touch.position - seen->second;
@@ -284,7 +307,7 @@ void readExpect(const Checker& c, const RawValue& v, StepSpec& step) {
         c.fail("needs one of \"is\", \"near\", \"contains\", \"not\" or \"excludes\"");
     if (const RawValue* tol = v.member("tol")) {
         if (step.check != "near") c.fail("\"tol\" goes only with \"near\"");
-        step.tol = c.number("tol", *tol, 0, true);
+        step.tol = c.number("tol", *tol, 0, true, std::numeric_limits<double>::max());
     }
     if (step.check == "near") {
         std::vector<double> unused;
@@ -329,12 +352,9 @@ void readTeleport(const Checker& c, const RawValue& v, StepSpec& step) {
     }
     if (!to->isArray() || to->items.size() != 3)
         c.wrongKind("to", "an expression or [x, y, z]", *to);
-    for (int i = 0; i < 3; ++i) {
-        const RawValue& n = to->items[static_cast<std::size_t>(i)];
-        if (!n.isNumber() || !std::isfinite(n.number()))
-            c.wrongKind("to", "[x, y, z] numbers", *to);
-        step.toPosition[i] = static_cast<float>(n.number());
-    }
+    for (int i = 0; i < 3; ++i)
+        step.toPosition[i] =
+            c.coordinate("to", to->items[static_cast<std::size_t>(i)], "[x, y, z] numbers");
 }
 
 const RawValue& required(const Checker& c, const RawValue& v, const char* key, const char* what) {
@@ -347,18 +367,18 @@ void readVerb(const Checker& c, const RawValue& v, StepSpec& step) {
     const RawValue& main = *v.member(step.verbName);
     switch (step.verb) {
         case Verb::Frames:
-            step.frames = c.integer("frames", main, 0);
+            step.frames = c.integer("frames", main, 0, kMaxStepFrames);
             break;
         case Verb::Seconds:
-            step.seconds = c.number("seconds", main, 0, true);
+            step.seconds = c.number("seconds", main, 0, true, kMaxStepSeconds);
             break;
         case Verb::Until:
             step.expr = c.expression("until", main);
             step.hasValue = true;
             step.value = toValue(required(c, v, "is", "the value to wait for"));
             step.check = "is";
-            step.seconds =
-                c.number("within", required(c, v, "within", "seconds of game time"), 0, false);
+            step.seconds = c.number("within", required(c, v, "within", "seconds of game time"), 0,
+                                    false, kMaxStepSeconds);
             break;
         case Verb::Call:
             readCall(c, v, step);
@@ -371,9 +391,8 @@ void readVerb(const Checker& c, const RawValue& v, StepSpec& step) {
         case Verb::Slide: {
             step.expr = c.expression("slide", main);
             const RawValue& to = required(c, v, "to", "the slider value");
-            if (!to.isNumber() || !std::isfinite(to.number())) c.wrongKind("to", "a number", to);
             step.hasValue = true;
-            step.value = to.number();
+            step.value = static_cast<double>(c.coordinate("to", to, "a number"));
             break;
         }
         case Verb::Swipe:
@@ -382,7 +401,7 @@ void readVerb(const Checker& c, const RawValue& v, StepSpec& step) {
                 directionOf(c.choice("dir", required(c, v, "dir", "left, right, up or down"),
                                      {"left", "right", "up", "down"}));
             if (const RawValue* px = v.member("pixels"))
-                step.pixels = c.number("pixels", *px, 0, false);
+                step.pixels = c.number("pixels", *px, 0, false, kMaxPixels);
             break;
         case Verb::Touches:
             readTouches(c, main, step);
@@ -410,6 +429,17 @@ void readVerb(const Checker& c, const RawValue& v, StepSpec& step) {
             }
             break;
     }
+}
+
+// A step that waits for game time must fit kMaxStepFrames frames at the scenario's frame time.
+void checkFrameBudget(const Checker& c, const StepSpec& step, double frameSeconds) {
+    if (step.verb != Verb::Seconds && step.verb != Verb::Until) return;
+    double frames = std::ceil(step.seconds / frameSeconds);
+    if (frames <= static_cast<double>(kMaxStepFrames)) return;
+    const char* key = step.verb == Verb::Seconds ? "seconds" : "within";
+    c.fail(inQuotes(key) + ": " + numberText(step.seconds) + " s at a \"frame\" of " +
+           numberText(frameSeconds) + " s is " + numberText(frames) +
+           " frames; a step runs at most " + std::to_string(kMaxStepFrames));
 }
 
 StepSpec readStep(Checker& c, const RawValue& v, int index) {
@@ -481,8 +511,13 @@ ScenarioSpec parseScenario(std::string_view json, const std::string& fileName) {
             c.wrongKind("scene", "a scene name or build index", *v);
         }
     }
-    if (const RawValue* v = root.member("frame"))
-        spec.frameSeconds = c.number("frame", *v, 0, false);
+    if (const RawValue* v = root.member("about")) spec.about = c.text("about", *v);
+    if (const RawValue* v = root.member("frame")) {
+        spec.frameSeconds = c.number("frame", *v, 0, false, kMaxFrameSeconds);
+        if (spec.frameSeconds < kMinFrameSeconds)
+            c.fail("\"frame\" must be at least " + numberText(kMinFrameSeconds) + " s, got " +
+                   v->describe());
+    }
     if (const RawValue* v = root.member("seed"))
         spec.seed = static_cast<std::uint64_t>(c.integer("seed", *v, 0));
     if (const RawValue* v = root.member("ads")) readAds(c, *v, spec);
@@ -495,8 +530,10 @@ ScenarioSpec parseScenario(std::string_view json, const std::string& fileName) {
     const RawValue* steps = root.member("steps");
     if (!steps) c.fail("missing \"steps\": the list of steps");
     if (!steps->isArray()) c.wrongKind("steps", "a list of steps", *steps);
-    for (std::size_t i = 0; i < steps->items.size(); ++i)
+    for (std::size_t i = 0; i < steps->items.size(); ++i) {
         spec.steps.push_back(readStep(c, steps->items[i], static_cast<int>(i)));
+        checkFrameBudget(c, spec.steps.back(), spec.frameSeconds);
+    }
     return spec;
 }
 

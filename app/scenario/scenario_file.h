@@ -72,7 +72,16 @@ struct PrefSeed {
     float floatValue = 0.0f;
 };
 
+// Bounds on the numbers of a scenario, so that no file can make a run go on for ever.
+inline constexpr std::int64_t kMaxStepFrames = 10'000'000;  // frames one step may run
+inline constexpr double kMaxStepSeconds = 86400.0;          // game time one step may wait: a day
+inline constexpr double kMinFrameSeconds = 1e-4;
+inline constexpr double kMaxFrameSeconds = 3600.0;
+inline constexpr double kMaxPixels = 100000.0;  // a swipe's length
+inline constexpr double kMaxCoordinate = 1e6;   // positions, touch points, slider values
+
 struct ScenarioSpec {
+    std::string about;  // what the scenario checks, echoed in the report
     std::vector<PrefSeed> prefs;
     std::optional<std::int64_t> selectedTractor, selectedLevel;
     bool sceneByName = false;

@@ -43,6 +43,7 @@ std::string typesListing() {
            "    orientation           \"landscape\" or \"portrait\"\n"
            "    log, urls             lines written to the game's log; URLs handed to the system\n"
            "    quit                  whether the game asked to quit\n"
+           "    errors                what the engine's error boundary caught so far\n"
            "    ads, analytics        the requests made to those services (their globals)\n"
            "    a global's name       see Globals\n"
            "\nWalks\n"

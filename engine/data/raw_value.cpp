@@ -1,10 +1,14 @@
 // RawValue helpers and the JSON reader: the only place the JSON parser is used.
 #include "engine/data/raw_value.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -323,26 +327,54 @@ bool parseJsonText(std::string_view text, const std::string& display, RawValue& 
     return false;
 }
 
+bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& text,
+                     std::string& problem) {
+    text.clear();
+    // O_NONBLOCK: opening a pipe must not wait for a writer; the check below refuses it anyway.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        problem = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        problem = "it is a folder";
+    } else if (!S_ISREG(st.st_mode)) {
+        problem = "it is not a regular file (a pipe or a device)";
+    } else if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        problem = "it is " + std::to_string(st.st_size) + " bytes; at most " +
+                  std::to_string(maxBytes) + " are read";
+    }
+    if (problem.empty()) {
+        text.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (done < text.size()) {
+            ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) problem = std::strerror(errno);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        text.resize(done);
+    }
+    ::close(fd);
+    if (!problem.empty()) text.clear();
+    return problem.empty();
+}
+
 bool readJsonFile(const std::string& path, const std::string& display, RawValue& out,
                   Diagnostic& error, Diagnostics& warnings) {
-    std::error_code ec;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-    std::string text;
-    if (in) {
-        std::uintmax_t size = std::filesystem::file_size(path, ec);
-        text.resize(ec ? 0 : static_cast<std::size_t>(size));
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    if (!in.is_open() || in.bad()) {
+    std::string text, problem;
+    if (!readRegularFile(path, kMaxDataFileBytes, text, problem)) {
         out = RawValue{};
         error = Diagnostic{};
         error.code = data_errc::kUnreadable;
         error.file = display;
         error.expected = "a readable file";
-        error.found = "none";
-        error.message = "cannot read the file (missing, a folder, or no permission)";
+        error.found = problem;
+        error.message = "cannot read the file: " + problem;
         return false;
     }
     return parseJsonText(text, display, out, error, warnings);

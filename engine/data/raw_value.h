@@ -45,6 +45,15 @@ struct RawValue {
 std::string childPointer(const std::string& pointer, std::string_view key);
 std::string childPointer(const std::string& pointer, std::size_t index);
 
+// Reads a whole file into text when it is a regular file of at most maxBytes; never opens a pipe
+// or a device for reading (so it cannot block or read without end). False with the reason in
+// problem ("it is a folder", "it is 20000000 bytes; at most 16777216 are read", ...).
+bool readRegularFile(const std::string& path, std::size_t maxBytes, std::string& text,
+                     std::string& problem);
+
+// The largest project, scene or prefab file read (64 MB).
+inline constexpr std::size_t kMaxDataFileBytes = std::size_t{64} << 20;
+
 // Reads and parses a JSON file. On failure returns false with error filled (data.unreadable, or
 // data.parse with line and column); `display` names the file in the diagnostic. Keys repeated in
 // one object are reported into `warnings` (data.duplicate-key; the last one wins).

@@ -132,6 +132,60 @@ INSTANTIATE_TEST_SUITE_P(
         InvalidCase{R"J({"steps": [{"focus": "yes"}]})J",
                     "step 0 (focus): \"focus\" must be true or false"}));
 
+// Numbers that would make a run go on for ever, or hand the game values it cannot hold.
+INSTANTIATE_TEST_SUITE_P(
+    OutOfRange, InvalidScenario,
+    ::testing::Values(
+        InvalidCase{R"J({"steps": [{"frames": 1e12}]})J",
+                    "step 0 (frames): \"frames\" must be at most 10000000, got 1e+12"},
+        InvalidCase{R"J({"steps": [{"frames": 10000001}]})J",
+                    "step 0 (frames): \"frames\" must be at most 10000000"},
+        InvalidCase{R"J({"steps": [{"seconds": 1e9}]})J",
+                    "step 0 (seconds): \"seconds\" must be at most 86400, got 1e+09"},
+        InvalidCase{R"J({"steps": [{"until": "Probe.flag", "is": true, "within": 1e300}]})J",
+                    "step 0 (until): \"within\" must be at most 86400"},
+        InvalidCase{R"J({"frame": 1e-300, "steps": []})J",
+                    "\"frame\" must be at least 0.0001 s, got 1e-300"},
+        InvalidCase{R"J({"frame": 5e-324, "steps": []})J", "\"frame\" must be at least 0.0001 s"},
+        InvalidCase{R"J({"frame": 1e300, "steps": []})J", "\"frame\" must be at most 3600"},
+        InvalidCase{R"J({"frame": 0.001, "steps": [{"frames": 1}, {"seconds": 86400}]})J",
+                    "step 1 (seconds): \"seconds\": 86400 s at a \"frame\" of 0.001 s is "
+                    "86400000 frames; a step runs at most 10000000"},
+        InvalidCase{R"J({"frame": 0.0001, "steps": [
+                        {"until": "Probe.flag", "is": true, "within": 1001}]})J",
+                    "step 0 (until): \"within\": 1001 s at a \"frame\" of 0.0001 s"},
+        InvalidCase{R"J({"steps": [{"swipe": "Probe", "dir": "up", "pixels": 1e300}]})J",
+                    "step 0 (swipe): \"pixels\" must be at most 100000"},
+        InvalidCase{R"J({"steps": [{"teleport": "find(\"Crate1\")", "to": [0, 1e39, 0]}]})J",
+                    "step 0 (teleport): \"to\" must be within -1000000..1000000, got 1e+39"},
+        InvalidCase{R"J({"steps": [{"touches": [[{"id": 0, "phase": "began",
+                        "pos": [1e300, 0]}]]}]})J",
+                    "step 0 (touches): \"touches[0][0].pos\" must be within"},
+        InvalidCase{R"J({"steps": [{"slide": "Slider", "to": 1e300}]})J",
+                    "step 0 (slide): \"to\" must be within"},
+        InvalidCase{R"J({"ads": {"delay": 1e300}, "steps": []})J",
+                    "\"delay\" must be at most 86400"},
+        InvalidCase{R"J({"about": 5, "steps": []})J", "\"about\" must be a text, got 5"}));
+
+TEST(ScenarioStart, TheAboutLineIsEchoedInTheReport) {
+    ScenarioReport report = runTestScenario(
+        R"J({"about": "the desk probe starts with 5 coins", "steps": [
+            {"expect": "Probe.coins", "is": 5}]})J");
+    EXPECT_EQ(report.exitCode, scenario_exit::kPassed) << reportJson(report);
+    EXPECT_EQ(report.about, "the desk probe starts with 5 coins");
+    EXPECT_EQ(reportJson(report).rfind(
+                  "{\"ok\": true,\n \"about\": \"the desk probe starts with 5 coins\",\n", 0),
+              0u)
+        << reportJson(report);
+}
+
+TEST(ScenarioStart, TheLargestStepsAllowedAreAccepted) {
+    ScenarioReport report = runTestScenario(R"J({"frame": 3600, "steps": [
+        {"seconds": 86400}, {"expect": "time", "is": 86400},
+        {"teleport": "find(\"Crate1\")", "to": [-1000000, 0, 1000000]}]})J");
+    EXPECT_EQ(report.exitCode, scenario_exit::kPassed) << reportJson(report);
+}
+
 TEST(ScenarioStart, AnUnknownStartSceneIsAnInvalidFile) {
     for (const char* json :
          {R"J({"scene": "Barn", "steps": []})J", R"J({"scene": 9, "steps": []})J"}) {

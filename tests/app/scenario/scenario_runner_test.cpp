@@ -2,8 +2,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/scenario/report.h"
 #include "tests/app/scenario/scenario_fixture.h"
@@ -113,13 +123,45 @@ TEST(ScenarioCall, AMisfitCallFailsItsStepAndSaysWhy) {
     EXPECT_EQ(report.steps[7].message, "Probe.coins is 5, not a live behaviour");
 }
 
-TEST(ScenarioCall, WhatACallThrowsIsCaughtAsABindingsWouldBe) {
+TEST(ScenarioCall, WhatACallThrowsIsCaughtAsABindingsWouldBeAndFailsTheRunUnlessExpected) {
     ScenarioReport report = runTestScenario(R"J({"steps": [
         {"call": "Probe.Break"}, {"call": "Probe.Ping"}, {"expect": "Probe.pings", "is": 1}]})J");
-    EXPECT_EQ(report.exitCode, scenario_exit::kPassed) << reportJson(report);
+    EXPECT_EQ(report.exitCode, scenario_exit::kFailed) << reportJson(report);
+    EXPECT_TRUE(report.steps.empty());
+    EXPECT_THAT(report.unexpectedErrors, HasSubstr("caught 1 error"));
     ASSERT_EQ(report.errors.size(), 1u);
     EXPECT_THAT(report.errors[0],
                 HasSubstr("Probe on /Office/Desk: child 4 of /Office does not exist"));
+    EXPECT_THAT(reportJson(report), HasSubstr("\"unexpected_errors\": "));
+
+    // Reading errors in an expect step says the scenario means to provoke them.
+    ScenarioReport expected = runTestScenario(R"J({"steps": [
+        {"expect": "errors", "is": []},
+        {"call": "Probe.Break"}, {"call": "Probe.Ping"}, {"expect": "Probe.pings", "is": 1},
+        {"expect": "errors.count", "is": 1},
+        {"expect": "errors", "contains": "Probe on /Office/Desk: child 4 of /Office does not exist (in scenario call)"}]})J");
+    EXPECT_EQ(expected.exitCode, scenario_exit::kPassed) << reportJson(expected);
+    EXPECT_EQ(expected.unexpectedErrors, "");
+}
+
+TEST(ScenarioCall, DumpingErrorsDoesNotMakeThemExpected) {
+    ScenarioReport report = runTestScenario(R"J({"steps": [
+        {"call": "Probe.Break"}, {"dump": "errors"}]})J");
+    EXPECT_EQ(report.exitCode, scenario_exit::kFailed) << reportJson(report);
+    ASSERT_EQ(report.dumps.size(), 1u);
+    EXPECT_EQ(report.dumps[0].value.as<ValueList>().size(), 1u) << "dump reads, expect decides";
+}
+
+TEST(ScenarioCall, AnIntArgumentOutside32BitsFailsTheStepAndCallsNothing) {
+    ScenarioReport report = runTestScenario(R"J({"steps": [
+        {"call": "Probe.AddCoins", "arg": 4294967296},
+        {"call": "Probe.AddCoins", "arg": -2147483649},
+        {"call": "Probe.AddCoins", "arg": 1e300},
+        {"call": "Probe.AddCoins", "arg": 2147483642},
+        {"expect": "Probe.coins", "is": 2147483647}]})J");
+    EXPECT_THAT(failedSteps(report), ElementsAre("0:call", "1:call", "2:call"));
+    EXPECT_THAT(report.steps[0].message, HasSubstr("does not fit 32 bits"));
+    EXPECT_TRUE(report.errors.empty()) << reportJson(report);
 }
 
 TEST(ScenarioCall, QuitUrlsAndLogAreReadable) {
@@ -405,6 +447,31 @@ TEST_F(ScenarioCommand, RefusesBadArgumentsAndUnreadableFiles) {
     EXPECT_THAT(err_.str(), HasSubstr("cannot read"));
 }
 
+TEST_F(ScenarioCommand, ReadsOnlyRegularFilesOfASaneSize) {
+    std::filesystem::path dir =
+        ::testing::TempDir() + "scenario-inputs-" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "a-folder.json");
+    ASSERT_EQ(mkfifo((dir / "pipe.json").c_str(), 0644), 0);
+    {
+        std::ofstream big(dir / "big.json", std::ios::binary);
+        big << std::string((16u << 20) + 1, ' ');
+    }
+    const std::pair<std::string, const char*> kInputs[] = {
+        {(dir / "a-folder.json").string(), "it is a folder"},
+        {"/dev/zero", "not a regular file"},
+        {(dir / "pipe.json").string(), "not a regular file"},
+        {(dir / "big.json").string(), "at most 16777216 are read"},
+    };
+    for (const auto& [path, why] : kInputs) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(run({path}), scenario_exit::kInvalid);
+        EXPECT_THAT(err_.str(), HasSubstr("cannot read \"" + path + "\": "));
+        EXPECT_THAT(err_.str(), HasSubstr(why));
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(ScenarioCommand, AnInvalidFilePrintsAReportAndTheMessage) {
     std::string path = write("bad-scenario.json", R"J({"steps": [{"frames": 1, "is": 2}]})J");
     EXPECT_EQ(run({path}), scenario_exit::kInvalid);
@@ -413,6 +480,61 @@ TEST_F(ScenarioCommand, AnInvalidFilePrintsAReportAndTheMessage) {
     EXPECT_EQ(err_.str(), "furrow scenario: " + message + "\n");
     EXPECT_EQ(out_.str(), "{\"ok\": false,\n \"invalid\": " + jsonQuoted(message) +
                               ",\n \"steps\": [],\n \"dumps\": [],\n \"errors\": []}\n");
+}
+
+// ---- stopped by a signal ----
+
+// Whether dir holds a settings folder of a running scenario (its prefs.db is open).
+bool holdsASettingsFolder(const std::filesystem::path& dir) {
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(dir, ec))
+        if (item.path().filename().string().starts_with("furrow-scenario-") &&
+            std::filesystem::exists(item.path() / "prefs.db", ec))
+            return true;
+    return false;
+}
+
+bool holdsAnyScenarioFolder(const std::filesystem::path& dir) {
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(dir, ec))
+        if (item.path().filename().string().starts_with("furrow-scenario-")) return true;
+    return false;
+}
+
+TEST(ScenarioSignals, AStoppedRunRemovesItsSettingsFolderAndEndsByTheSignal) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        std::filesystem::path dir = ::testing::TempDir() + "scenario-signal-" +
+                                    std::to_string(getpid()) + "-" + std::to_string(signal);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "tmp");
+        std::string file = (dir / "long.json").string();
+        std::ofstream(file) << R"J({"steps": [{"frames": 10000000}]})J";
+
+        std::string program = FURROW_PROGRAM;
+        std::vector<std::string> env = {"TMPDIR=" + (dir / "tmp").string(), "SDL_AUDIODRIVER=dummy",
+                                        "SDL_VIDEODRIVER=offscreen"};
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string verb = "scenario";
+        char* argv[] = {program.data(), verb.data(), file.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // No wall-clock limit: the run is under way once its store is open.
+        while (!holdsASettingsFolder(dir / "tmp"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(holdsAnyScenarioFolder(dir / "tmp"));
+        std::filesystem::remove_all(dir);
+    }
 }
 
 }  // namespace
