@@ -46,8 +46,8 @@ constexpr int kArrowChild = 1;
 // A goal this near the point the direction arrow aims at is the one the arrow shows.
 constexpr float kArrowMatchMetres = 15.0f;
 // A jump of the tractor further than this in one frame is the game moving it, not driving.
-constexpr float kSnapMetres = 2.0f;
-constexpr double kTapRetrySeconds = 1.0;
+constexpr float kSnapMetres = 1.0f;
+constexpr double kTapRetrySeconds = 3.0;
 constexpr double kGoalCheckSeconds = 1.0;
 // At the goal with no contact for this long: drive through it again.
 constexpr double kNoContactSeconds = 3.0;
@@ -69,12 +69,28 @@ constexpr float kStraightenDegrees = 100.0f;
 constexpr float kBackAnywayDegrees = 70.0f;
 constexpr float kNoseRoomMetres = 4.0f;
 constexpr int kDockTries = 4;
+// Traffic: a body moving faster than this (and slower than a jump) is traffic; the tractor waits
+// while one would come within kClearMetres of its nose (or tail, backing) in the next
+// kWatchSeconds, and kClearSeconds after the last such one.
+constexpr float kMovingMetresPerSecond = 0.5f;
+constexpr float kTeleportMetresPerSecond = 60.0f;
+constexpr float kWatchMetres = 45.0f;
+constexpr float kWatchSeconds = 3.0f;
+constexpr float kClearMetres = 4.5f;
+constexpr double kClearSeconds = 0.5;
+constexpr float kNoseMetres = 3.5f;
+constexpr float kTailMetres = 1.5f;
+constexpr float kCreepMetresPerSecond = 2.0f;
 
 // The triggers the level scripts react to, in the order a level plays them. A hitch counts only
-// while nothing is in tow.
+// while nothing is in tow; an attach point or cutscene trigger around it (kSnapRank) comes before
+// it.
 constexpr std::array<std::string_view, 7> kGoalTags{
     tags::kAccidentTractor, tags::kTrailer,  tags::kAttachTrigger, tags::kCargo1,
     tags::kCutsceneTrigger, tags::kWorkshop, tags::kUnload};
+
+constexpr int kSnapRank = -1;
+constexpr float kSnapMarginMetres = 2.0f;
 
 bool isHitch(std::string_view tag) {
     return tag == tags::kTrailer || tag == tags::kAccidentTractor;
@@ -113,6 +129,7 @@ struct CargoSession::State {
         std::string tag;
         std::string path;
         glm::vec2 point{0.0f};
+        int rank = 0;  // lower goes first
     };
 
     CargoAutoplayDef def;
@@ -147,6 +164,22 @@ struct CargoSession::State {
     double bestRemainingAt = 0.0;
     std::vector<CargoLeg> legs;
     std::string doing;  // what the bot is doing now, for a report of where it stopped
+
+    struct Mover {
+        glm::vec2 at, velocity;
+    };
+    std::map<std::uint64_t, glm::vec2> lastSeen;  // every other body, last frame
+    std::vector<Mover> movers;                    // those that moved
+    bool yielding = false;
+    double clearSince = -1.0;
+
+    // The level scripts' triggers still waiting to be met.
+    struct LiveTrigger {
+        Handle<Collider> trigger;
+        std::string tag, path;
+    };
+    std::vector<LiveTrigger> live;
+    bool liveKnown = false;
 
     explicit State(const CargoAutoplayDef& d) : def(d) {}
 
@@ -334,9 +367,30 @@ struct CargoSession::State {
             if (goalRank(tag) < 0) continue;
             if (isHitch(tag) && inTow) continue;
             if (tag == tags::kWorkshop && level != kRescueLevel) continue;
-            Goal g{o.handle(), Handle<Collider>(c), tag, o.path(),
-                   ground(c->transform().transformPoint(c->center))};
+            Goal g{o.handle(),
+                   Handle<Collider>(c),
+                   tag,
+                   o.path(),
+                   ground(c->transform().transformPoint(c->center)),
+                   goalRank(tag)};
             out.push_back(std::move(g));
+        }
+        // An attach point or cutscene trigger around a hitch parks the tractor where it stands
+        // hitched: it comes first, and the hitch follows from there.
+        for (Goal& snap : out) {
+            if (snap.tag != tags::kAttachTrigger && snap.tag != tags::kCutsceneTrigger) continue;
+            const auto* box = dynamic_cast<const BoxCollider*>(snap.trigger.get());
+            if (!box) continue;
+            for (const Goal& hitch : out) {
+                if (!isHitch(hitch.tag)) continue;
+                const Collider* h = hitch.trigger.get();
+                const glm::vec3 local = box->transform().inverseTransformPoint(
+                                            h->transform().transformPoint(h->center)) -
+                                        box->center;
+                if (std::fabs(local.x) <= box->size.x * 0.5f + kSnapMarginMetres &&
+                    std::fabs(local.z) <= box->size.z * 0.5f + kSnapMarginMetres)
+                    snap.rank = kSnapRank;
+            }
         }
         return out;
     }
@@ -358,9 +412,9 @@ struct CargoSession::State {
             // The arrow only picks among goals of the first rank present: it may still point at
             // the last goal while an earlier one waits.
             if (best) {
-                int first = goalRank(best->tag);
-                for (const Goal& g : all) first = std::min(first, goalRank(g.tag));
-                if (goalRank(best->tag) != first) best = nullptr;
+                int first = best->rank;
+                for (const Goal& g : all) first = std::min(first, g.rank);
+                if (best->rank != first) best = nullptr;
             }
         }
         if (!best)
@@ -369,7 +423,7 @@ struct CargoSession::State {
                     best = &g;
                     continue;
                 }
-                const int rg = goalRank(g.tag), rb = goalRank(best->tag);
+                const int rg = g.rank, rb = best->rank;
                 if (rg < rb ||
                     (rg == rb && glm::distance(g.point, here) < glm::distance(best->point, here)))
                     best = &g;
@@ -398,9 +452,59 @@ struct CargoSession::State {
 
     // One frame of driving towards `to`: the hands get the driver's command.
     void driveFrame(SceneObject& tractorObj) {
-        const DriveCommand cmd = driver.step(vehicleState(tractorObj), host->frameSeconds());
+        const VehicleState v = vehicleState(tractorObj);
+        const bool yield = trafficInTheWay(v);
+        if (yield != yielding) trace(yield ? "traffic in the way: waiting" : "the way is clear");
+        yielding = yield;
+        const DriveCommand cmd = driver.step(v, host->frameSeconds(), yield);
         hands->lever(lever(), cmd.lever);
         hands->steer(cmd.steer);
+    }
+
+    // ---- traffic ----
+
+    // Notes where every other body is and which of them move (road traffic), once a frame.
+    void watchTraffic(const SceneObject& tractorObj) {
+        const double dt = world().time().deltaTime;
+        if (!(dt > 0.0)) return;
+        std::map<std::uint64_t, glm::vec2> seen;
+        movers.clear();
+        for (Rigidbody* b : world().findObjectsOfType<Rigidbody>()) {
+            const SceneObject& o = b->object();
+            if (!o.activeInHierarchy() || &o == &tractorObj || o.isDescendantOf(tractorObj))
+                continue;
+            const glm::vec2 p = ground(o.transform().position());
+            seen[o.id()] = p;
+            auto last = lastSeen.find(o.id());
+            if (last == lastSeen.end()) continue;
+            const glm::vec2 velocity = (p - last->second) / static_cast<float>(dt);
+            const float speed = glm::length(velocity);
+            if (speed > kMovingMetresPerSecond && speed < kTeleportMetresPerSecond)
+                movers.push_back({p, velocity});
+        }
+        lastSeen = std::move(seen);
+    }
+
+    // Whether something moving will be where the tractor is about to be, in front of it: then
+    // the tractor waits for it to pass. What comes from behind is left to the route (the verge).
+    bool trafficInTheWay(const VehicleState& v) {
+        const glm::vec2 way = driver.reversing() ? -v.heading : v.heading;
+        const glm::vec2 front = v.rearAxle + way * (driver.reversing() ? kTailMetres : kNoseMetres);
+        const float speed = std::max(kCreepMetresPerSecond, std::fabs(v.forwardSpeedKmh) / 3.6f);
+        bool threat = false;
+        for (const Mover& m : movers) {
+            if (glm::distance(m.at, front) > kWatchMetres) continue;
+            if (glm::dot(m.at - v.rearAxle, way) < 0.0f) continue;  // behind
+            for (float t = 0.0f; t <= kWatchSeconds && !threat; t += 0.25f)
+                threat =
+                    glm::distance(front + way * (speed * t), m.at + m.velocity * t) < kClearMetres;
+        }
+        if (threat) clearSince = -1.0;
+        if (!threat && yielding) {
+            if (clearSince < 0.0) clearSince = now();
+            threat = now() - clearSince < kClearSeconds;
+        }
+        return threat;
     }
 
     // Whether the route's remaining length has not shrunk for a while.
@@ -592,12 +696,42 @@ struct CargoSession::State {
         driveFrame(tractorObj);
     }
 
-    void leg(const Goal& g) {
-        legs.push_back({g.tag, g.path, now(), distance});
-        char line[200];
-        std::snprintf(line, sizeof line, "reached %s %s after %.0f m", g.tag.c_str(),
-                      g.path.c_str(), distance);
-        trace(line);
+    // Notes the level's triggers the game consumed since the last frame (deactivated, renamed or
+    // made solid), as legs in the order met. Two in one frame go in the order the scripts play
+    // them: a parking trigger before the hitch it parks at, a hitch before the rest.
+    void watchTriggers(const SceneObject& tractorObj) {
+        std::vector<LiveTrigger> seen;
+        for (Collider* c : world().findObjectsOfType<Collider>()) {
+            if (!c->isTrigger || !c->isActiveAndEnabled()) continue;
+            const SceneObject& o = c->object();
+            if (goalRank(o.tag()) < 0 || &o == &tractorObj || o.isDescendantOf(tractorObj))
+                continue;
+            seen.push_back({Handle<Collider>(c), o.tag(), o.path()});
+        }
+        if (liveKnown) {
+            std::vector<const LiveTrigger*> gone;
+            for (const LiveTrigger& l : live)
+                if (std::none_of(seen.begin(), seen.end(), [&](const LiveTrigger& n) {
+                        return n.trigger == l.trigger && n.tag == l.tag;
+                    }))
+                    gone.push_back(&l);
+            auto order = [](const std::string& tag) {
+                if (tag == tags::kAttachTrigger || tag == tags::kCutsceneTrigger) return 0;
+                return isHitch(tag) ? 1 : 2 + goalRank(tag);
+            };
+            std::stable_sort(gone.begin(), gone.end(), [&](const auto* a, const auto* b) {
+                return order(a->tag) < order(b->tag);
+            });
+            for (const LiveTrigger* l : gone) {
+                legs.push_back({l->tag, l->path, now(), distance});
+                char line[200];
+                std::snprintf(line, sizeof line, "met %s %s after %.0f m", l->tag.c_str(),
+                              l->path.c_str(), distance);
+                trace(line);
+            }
+        }
+        live = std::move(seen);
+        liveKnown = true;
     }
 
     void playFrame() {
@@ -605,7 +739,6 @@ struct CargoSession::State {
         Slider* l = lever();
         // The goal is kept until the game consumes it.
         if (goal && !stillThere(*goal)) {
-            leg(*goal);
             goal.reset();
             dock = Dock::Off;
             driver = CargoDriver();
@@ -672,6 +805,10 @@ struct CargoSession::State {
     void step() {
         hands->frame();
         observe();
+        if (SceneObject* t = tractorObject()) {
+            watchTraffic(*t);
+            watchTriggers(*t);
+        }
     }
 };
 
@@ -775,7 +912,16 @@ std::string CargoSession::driveTo(glm::vec2 goal, double seconds, float withinMe
     }
 }
 
-CargoRunResult CargoSession::play() {
+bool CargoSession::drivable() const {
+    return s_->drivable();
+}
+
+bool CargoSession::towing() const {
+    const SceneObject* t = s_->tractorObject();
+    return t && State::towing(*t);
+}
+
+CargoRunResult CargoSession::play(const std::function<bool()>& stopWhen) {
     State& s = *s_;
     CargoRunResult r;
     r.level = s.level;
@@ -785,7 +931,7 @@ CargoRunResult CargoSession::play() {
     const auto maxFrames = static_cast<std::int64_t>(
         std::ceil(s.def.limitSeconds / std::max(1e-3, s.def.frameSeconds)) * 4 + 600);
     std::int64_t frames = 0;
-    while (!s.won()) {
+    while (!s.won() && !(stopWhen && stopWhen())) {
         if (s.now() >= s.def.limitSeconds || frames >= maxFrames) {
             r.problem = "not won after " + std::to_string(static_cast<int>(s.def.limitSeconds)) +
                         " s of game time: " + s.where();

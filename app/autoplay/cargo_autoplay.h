@@ -11,6 +11,7 @@
 // play them. Routes come from the road surfaces and solid colliders of the scene
 // (cargo_route.h).
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -32,7 +33,7 @@ struct CargoAutoplayDef {
     std::ostream* trace = nullptr;     // what the bot sees and does, line by line
 };
 
-// A goal of the level the bot reached, in order.
+// A trigger of the level scripts the tractor met (the game consumed it), in order.
 struct CargoLeg {
     std::string tag;     // the trigger's tag ("Trailer", "Unload", ...)
     std::string object;  // its path in the scene
@@ -72,8 +73,12 @@ public:
     // Drives to a point on the ground (x east, y north = world z) with the game's controls;
     // "" once the tractor's rear axle is within `withinMetres`, else why not.
     std::string driveTo(glm::vec2 goal, double seconds, float withinMetres = 3.0f);
-    // Plays the level to its end (or the time limit).
-    CargoRunResult play();
+    // Plays the level to its end (or the time limit), or until `stopWhen` holds (checked before
+    // each frame).
+    CargoRunResult play(const std::function<bool()>& stopWhen = nullptr);
+    // Whether the tractor can be driven now (controls shown, tractor free), and whether it tows.
+    bool drivable() const;
+    bool towing() const;
 
     const std::string& problem() const;
     GameHost& host();

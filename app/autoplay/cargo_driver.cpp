@@ -129,7 +129,7 @@ float CargoDriver::speedTarget(const VehicleState& v, float headingError) const 
     return reversing_ ? std::min(target, def_.reverseKmh) : target;
 }
 
-DriveCommand CargoDriver::step(const VehicleState& v, double dt) {
+DriveCommand CargoDriver::step(const VehicleState& v, double dt, bool yield) {
     DriveCommand cmd;
     if (route_.points.empty()) return cmd;
     locate(v.rearAxle);
@@ -181,6 +181,12 @@ DriveCommand CargoDriver::step(const VehicleState& v, double dt) {
         if (reversing_) cmd.steer = -cmd.steer;
     }
     lastSteer_ = cmd.steer;
+
+    if (yield) {
+        stuckFor_ = 0.0;
+        cmd.lever = speed > kStillKmh ? stop : LeverAsk::Coast;
+        return cmd;
+    }
 
     const float target = speedTarget(v, headingError);
     if (speed < target - kGasBelow)

@@ -58,8 +58,9 @@ public:
     bool hasRoute() const { return !route_.points.empty(); }
     const Route& route() const { return route_; }
 
-    // One frame's decision.
-    DriveCommand step(const VehicleState& vehicle, double dt);
+    // One frame's decision. With `yield` the vehicle is brought to a stop and held where it is
+    // (traffic in the way), which does not count as being stuck.
+    DriveCommand step(const VehicleState& vehicle, double dt, bool yield = false);
 
     // Metres of route left from the nearest point to the goal.
     float remainingMetres() const { return remaining_; }

@@ -14,6 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "services/path/path_follower.h"
 
 namespace furrow {
 
@@ -25,6 +26,8 @@ constexpr float kObstacleTop = 0.25f;
 constexpr float kMapMarginMetres = 20.0f;
 constexpr int kMaxCellsPerSide = 4000;
 constexpr float kSurfaceMaxThickness = 0.5f;
+// A straight shortcut may cost this much more than the stretch of path it replaces.
+constexpr float kStraightSlack = 1.02f;
 
 glm::vec2 ground(glm::vec3 p) {
     return {p.x, p.z};
@@ -146,8 +149,30 @@ DriveMap DriveMap::fromScene(World& world, const SceneObject* vehicle, const Dri
         if (!isObstacle(*c, vehicle)) continue;
         if (std::optional<Footprint> f = obstacleFootprint(*c)) obstacles.push_back(*f);
     }
+    // Every traffic route, also of the groups not on the road yet: they come on as the tractor
+    // goes.
+    std::vector<Footprint> lanes;
+    for (SceneObject* o : world.allObjects(true)) {
+        const PathFollower* follower = o->getComponent<PathFollower>();
+        if (!follower || !o->getComponent<Rigidbody>() || onOrBeneath(*o, vehicle)) continue;
+        std::vector<glm::vec3> points = follower->routePoints();
+        if (follower->loop && points.size() > 2) points.push_back(points.front());
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const glm::vec2 a = ground(points[i - 1]), b = ground(points[i]);
+            const float length = glm::distance(a, b);
+            if (length < 1e-3f) continue;
+            Footprint leg;
+            leg.centre = (a + b) * 0.5f;
+            leg.u = (b - a) / length;
+            leg.v = {-leg.u.y, leg.u.x};
+            leg.halfU = length * 0.5f;
+            leg.halfV = 0.0f;
+            lanes.push_back(leg);
+        }
+    }
     map.surfaces_ = static_cast<int>(surfaces.size());
     map.obstacles_ = static_cast<int>(obstacles.size());
+    map.lanes_ = static_cast<int>(lanes.size());
 
     Bounds bounds;
     for (const Footprint& f : surfaces) bounds.add(f);
@@ -189,6 +214,18 @@ DriveMap DriveMap::fromScene(World& world, const SceneObject* vehicle, const Dri
             c.road = true;
         });
     }
+    for (const Footprint& f : surfaces)
+        forCellsNear(f, def.vergeMetres, [&](Cell& c, float) {
+            if (c.road || c.verge) return;
+            c.verge = true;
+            c.cost = def.vergeCost;
+        });
+    for (const Footprint& f : lanes)
+        forCellsNear(f, def.laneMetres, [&](Cell& c, float) {
+            if (c.lane) return;
+            c.lane = true;
+            c.cost += def.laneCost;
+        });
     std::vector<char> caution(map.cells_.size(), 0);
     for (const Footprint& f : obstacles)
         forCellsNear(f, def.cautionMetres, [&](Cell& c, float d) {
@@ -215,6 +252,16 @@ bool DriveMap::onRoad(glm::vec2 p) const {
     return inside(c.x, c.y) && cells_[index(c.x, c.y)].road;
 }
 
+bool DriveMap::onRoadOrVerge(glm::vec2 p) const {
+    const glm::ivec2 c = cellOf(p);
+    return inside(c.x, c.y) && (cells_[index(c.x, c.y)].road || cells_[index(c.x, c.y)].verge);
+}
+
+bool DriveMap::inTrafficLane(glm::vec2 p) const {
+    const glm::ivec2 c = cellOf(p);
+    return inside(c.x, c.y) && cells_[index(c.x, c.y)].lane;
+}
+
 bool DriveMap::blocked(glm::vec2 p) const {
     const glm::ivec2 c = cellOf(p);
     return !inside(c.x, c.y) || cells_[index(c.x, c.y)].cost <= 0.0f;
@@ -235,18 +282,21 @@ std::optional<glm::ivec2> DriveMap::nearestFree(glm::ivec2 c, int radiusCells) c
     return best;
 }
 
-bool DriveMap::straightIsNoDearer(glm::ivec2 a, glm::ivec2 b, float costLimit) const {
+float DriveMap::straightCost(glm::ivec2 a, glm::ivec2 b) const {
     const glm::vec2 pa(a), pb(b);
     const float length = glm::distance(pa, pb);
     const int steps = std::max(1, static_cast<int>(std::ceil(length * 2.0f)));
+    const float step = length / static_cast<float>(steps) * std::max(0.25f, def_.cellMetres);
+    float sum = 0.0f;
     for (int i = 0; i <= steps; ++i) {
         const glm::vec2 p = pa + (pb - pa) * (static_cast<float>(i) / steps);
         const int x = static_cast<int>(std::lround(p.x)), y = static_cast<int>(std::lround(p.y));
-        if (!inside(x, y)) return false;
+        if (!inside(x, y)) return std::numeric_limits<float>::infinity();
         const float cost = cells_[index(x, y)].cost;
-        if (cost <= 0.0f || cost > costLimit + 1e-3f) return false;
+        if (cost <= 0.0f) return std::numeric_limits<float>::infinity();
+        sum += cost * step * (i == 0 || i == steps ? 0.5f : 1.0f);
     }
-    return true;
+    return sum;
 }
 
 std::optional<Route> DriveMap::plan(glm::vec2 from, glm::vec2 to, float reachMetres) const {
@@ -299,19 +349,18 @@ std::optional<Route> DriveMap::plan(glm::vec2 from, glm::vec2 to, float reachMet
     for (int i = g; i >= 0; i = i == s ? -1 : cameFrom[i]) path.push_back({i % width_, i / width_});
     std::reverse(path.begin(), path.end());
 
-    // Straighten: from each kept cell, run on while the straight line is no dearer than the cells
-    // of the path it replaces.
+    // Straighten: from each kept cell, run on while the straight line costs no more than the
+    // stretch of the path it replaces (so it never cuts a bend across dearer ground, nor runs
+    // along a traffic lane the path only crossed).
     Route route;
     route.points.push_back(from);
+    auto spentAt = [&](std::size_t k) { return spent[index(path[k].x, path[k].y)]; };
     std::size_t i = 0;
     while (i + 1 < path.size()) {
         std::size_t j = i + 1;
-        float limit = std::max(cells_[index(path[i].x, path[i].y)].cost,
-                               cells_[index(path[j].x, path[j].y)].cost);
         while (j + 1 < path.size()) {
-            const float next = std::max(limit, cells_[index(path[j + 1].x, path[j + 1].y)].cost);
-            if (!straightIsNoDearer(path[i], path[j + 1], next)) break;
-            limit = next;
+            const float along = spentAt(j + 1) - spentAt(i);
+            if (straightCost(path[i], path[j + 1]) > along * kStraightSlack + cell) break;
             ++j;
         }
         if (j + 1 < path.size()) route.points.push_back(centreOf(path[j].x, path[j].y));

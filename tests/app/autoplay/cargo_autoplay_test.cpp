@@ -1,5 +1,6 @@
 // The cargo autoplay's runs and command: a run out of game time is lost and says where the
-// tractor was, a lost run fails the command, bad arguments are refused with a clear message.
+// tractor was, a lost run fails the command, the JSON report carries a won run, bad arguments are
+// refused with a clear message.
 #include "app/autoplay/cargo_command.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,23 @@ TEST(CargoAutoplayRunTest, ALostRunMakesTheCommandFail) {
               1);
     EXPECT_NE(out.str().find("level 2 tractor 1: NOT WON"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("0 of 1 runs won"), std::string::npos) << out.str();
+}
+
+TEST(CargoAutoplayCommandTest, TheJsonReportCarriesTheRun) {
+    std::ostringstream out, err;
+    EXPECT_EQ(runCargoAutoplayCommand({"--level", "1", "--tractor", "2", "--json"}, out, err), 0)
+        << out.str() << err.str();
+    const std::string json = out.str();
+    EXPECT_EQ(
+        json.rfind("{\"runs\": [{\"level\": 1, \"tractor\": 2, \"won\": true, \"coins\": 100, "
+                   "\"distance\": ",
+                   0),
+        0u)
+        << json;
+    EXPECT_NE(json.find("\"game_time\": "), std::string::npos) << json;
+    EXPECT_NE(json.find("\"wall_time\": "), std::string::npos) << json;
+    EXPECT_EQ(json.find("problem"), std::string::npos) << json;
+    EXPECT_EQ(json.substr(json.size() - 4), "}]}\n") << json;
 }
 
 struct BadArgs {

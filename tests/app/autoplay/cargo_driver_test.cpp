@@ -1,7 +1,7 @@
 // The cargo bot's driver on the real farm, with the game's own controls (drive lever and
 // steering axis): each garage tractor drives a stretch of road with a bend to a point, the long
-// way round by the road rather than across the fields, and turns round for a goal behind it; and
-// backs onto a trailer's drawbar so that the trailer hangs behind.
+// way round by the road rather than across the fields, and turns round for a goal behind it; a
+// hitched trailer hangs behind the tractor, also where the bot has to back onto the drawbar.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +14,9 @@
 #include "app/autoplay/cargo_route.h"
 #include "app/host.h"
 #include "engine/core/object.h"
+#include "engine/core/world.h"
 #include "game/driving/game_play_handler.h"
+#include "game/state/tags.h"
 #include "services/vehicle/trailer.h"
 
 namespace furrow {
@@ -62,26 +64,43 @@ TEST_P(CargoDriverTest, TurnsRoundForAGoalBehindIt) {
 INSTANTIATE_TEST_SUITE_P(Tractors, CargoDriverTest, ::testing::Values(0, 1, 2, 3),
                          [](const auto& info) { return "Tractor" + std::to_string(info.param); });
 
-// Tractor 0 keeps a hitched trailer where it met it (the game snaps it behind the others), so
-// only a tractor backed onto the drawbar tows its trailer behind it.
-class CargoDockTest : public ::testing::TestWithParam<int> {};
+// Tractor 0 keeps a hitched trailer where it met it (the game snaps it behind the others), so a
+// tractor that comes to the hitch the wrong way round would push its trailer ahead of it.
+class CargoDockTest : public ::testing::TestWithParam<int> {
+protected:
+    // Plays until the trailer is in tow and the tractor free to drive on; where the trailer
+    // hangs, in the tractor's frame.
+    glm::vec3 trailerAfterTheHitch(CargoSession& session) {
+        const CargoRunResult r =
+            session.play([&] { return session.towing() && session.drivable(); });
+        EXPECT_TRUE(session.towing()) << r.problem;
+        const SceneObject& tractor = GamePlayHandler::Instance->Tractors->child(0);
+        for (const Trailer* t : tractor.getComponentsInChildren<Trailer>())
+            if (t->isActiveAndEnabled())
+                return tractor.transform().inverseTransformPoint(t->transform().position());
+        return glm::vec3(0.0f);
+    }
+};
 
-TEST_P(CargoDockTest, BacksOntoTheDrawbarSoTheTrailerHangsBehind) {
+TEST_P(CargoDockTest, TowsTheTrailerBehindIt) {
     CargoAutoplayDef def;
-    def.limitSeconds = 120.0;
+    def.limitSeconds = 150.0;
     CargoSession session(def);
     ASSERT_TRUE(session.start(GetParam(), 0)) << session.problem();
-    const CargoRunResult r = session.play();
-    ASSERT_FALSE(r.legs.empty()) << r.problem;
-    ASSERT_EQ(r.legs.front().tag, "Trailer");
+    const glm::vec3 local = trailerAfterTheHitch(session);
+    EXPECT_LT(local.z, -3.0f) << "the trailer is not behind the tractor";
+    EXPECT_LT(std::fabs(local.x), 2.0f);
+}
 
-    const SceneObject& tractor = GamePlayHandler::Instance->Tractors->child(0);
-    const Trailer* trailer = nullptr;
-    for (const Trailer* t : tractor.getComponentsInChildren<Trailer>())
-        if (t->isActiveAndEnabled()) trailer = t;
-    ASSERT_NE(trailer, nullptr) << "nothing in tow";
-    const glm::vec3 local =
-        tractor.transform().inverseTransformPoint(trailer->transform().position());
+TEST_P(CargoDockTest, BacksOntoTheDrawbarWhereNoTriggerParksItAtTheHitch) {
+    CargoAutoplayDef def;
+    def.limitSeconds = 150.0;
+    CargoSession session(def);
+    ASSERT_TRUE(session.start(GetParam(), 0)) << session.problem();
+    World& w = session.host().world();
+    for (const char* tag : {tags::kAttachTrigger, tags::kCutsceneTrigger})
+        for (SceneObject* o : w.findAllWithTag(tag)) o->setActive(false);
+    const glm::vec3 local = trailerAfterTheHitch(session);
     EXPECT_LT(local.z, -3.0f) << "the trailer is not behind the tractor";
     EXPECT_LT(std::fabs(local.x), 2.0f);
 }

@@ -1,5 +1,6 @@
-// The cargo bot's route planner on the real farm: routes keep to the roads, leave a fenced yard
-// by its gates and never cross a solid collider; nothing leads beyond the farm's edge.
+// The cargo bot's route planner on the real farm: routes keep to the roads (the verge of a road
+// with traffic), cross traffic lanes rather than run along them, leave a fenced yard by its gates
+// and never cross a solid collider; nothing leads beyond the farm's edge.
 #include "app/autoplay/cargo_route.h"
 
 #include <gtest/gtest.h>
@@ -82,20 +83,23 @@ TEST_P(CargoRouteTripTest, KeepsToTheRoadsAndCrossesNoSolidCollider) {
     ASSERT_FALSE(map_->blocked(trip.to));
     std::optional<Route> route = map_->plan(trip.from, trip.to);
     ASSERT_TRUE(route.has_value());
-    float onRoad = 0.0f, total = 0.0f, blocked = 0.0f;
+    float byRoad = 0.0f, total = 0.0f, blocked = 0.0f, inLanes = 0.0f;
     walk(*route, [&](glm::vec2 p, float metres) {
         total += metres;
-        if (map_->onRoad(p)) onRoad += metres;
+        if (map_->onRoadOrVerge(p)) byRoad += metres;
         if (map_->blocked(p)) blocked += metres;
+        if (map_->inTrafficLane(p)) inLanes += metres;
     });
     EXPECT_EQ(blocked, 0.0f) << "metres through blocked ground";
-    EXPECT_GE(onRoad / total, 0.9f) << onRoad << " of " << total << " m on roads";
+    EXPECT_GE(byRoad / total, 0.9f) << byRoad << " of " << total << " m on roads or verges";
+    // Traffic lanes are crossed, not driven along.
+    EXPECT_LE(inLanes, 0.1f * total) << inLanes << " of " << total << " m in traffic lanes";
     // A road route is longer than the crow flies, but not absurdly.
     EXPECT_LE(route->lengthMetres(), 2.5f * glm::distance(trip.from, trip.to) + 20.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Farm, CargoRouteTripTest,
-                         ::testing::Values(Trip{"YardToDepot", {10, -10}, {120, -203}},
+                         ::testing::Values(Trip{"YardToDepot", {-5, 0}, {120, -200}},
                                            Trip{"NorthLaneToWorkshop", {0, 60}, {266, 110}},
                                            Trip{"DepotToHayYard", {120, -200}, {-205, 30}},
                                            Trip{"HayYardToSilos", {-205, 30}, {44, 2}},
