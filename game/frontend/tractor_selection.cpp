@@ -69,7 +69,7 @@ void TractorSelection::bind(TypeBuilder<TractorSelection>& type) {
     using G = TractorSelection;
     type FURROW_FIELDS(G, currentTractorIndex, tractors, TractorModels, tractorHolder, tractorPrice,
                        tractorName, speedSlider, handlingSlider, horsepowerSlider, lockedImage,
-                       buyButton, selectButton, notEnoughCoins, tractorPanl, AdsNotavl,
+                       buyButton, selectButton, ownedMark, notEnoughCoins, tractorPanl, AdsNotavl,
                        cameraMainmenu, charpai);
     type.property("hidingCoinsNotice", [](const G& g) { return g.hidingCoinsNotice(); })
         .property("hidingAdsNotice", [](const G& g) { return g.hidingAdsNotice(); });
@@ -106,8 +106,21 @@ MainMenuHandler& menu() {
 }  // namespace
 
 void TractorSelection::awake() {
+    openOnSavedTractor();
     ChangeTractor(0);
     if (!Instance) Instance = this;
+}
+
+void TractorSelection::openOnSavedTractor() {
+    // The garage opens on the tractor the player chose last, while it is still one they own.
+    if (!prefs().hasKey(keys::kSelectedTractor)) return;
+    const std::int32_t saved = prefs().getInt(keys::kSelectedTractor);
+    if (saved < 0 || saved >= static_cast<std::int64_t>(tractors.size()) ||
+        saved >= static_cast<std::int64_t>(TractorModels.size()))
+        return;
+    const bool owned = saved == 0 || tractors[static_cast<std::size_t>(saved)].isUnlocked ||
+                       prefs().getInt(keys::tractorPurchased(saved)) == 1;
+    if (owned) currentTractorIndex = saved;
 }
 
 void TractorSelection::onEnable() {
@@ -165,6 +178,7 @@ void TractorSelection::showOwnedLook(bool owned) {
     show(lockedImage, !owned);
     show(buyButton, !owned);
     show(selectButton, owned);
+    if (SceneObject* mark = ownedMark.get()) mark->setActive(owned);
 }
 
 void TractorSelection::CheckTractorStatus() {

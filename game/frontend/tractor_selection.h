@@ -43,6 +43,8 @@ public:
     Handle<SceneObject> lockedImage;
     Handle<SceneObject> buyButton;
     Handle<SceneObject> selectButton;
+    // Shown while the tractor on show is owned (optional).
+    Handle<SceneObject> ownedMark;
     // The not-enough-coins notice, up for 2 s after a failed purchase.
     Handle<SceneObject> notEnoughCoins;
     // The tractor video offer panel; closed when the video ends in a reward or fails.
@@ -54,7 +56,8 @@ public:
     Handle<SceneObject> charpai;
 
     // ---- lifecycle ----
-    // Shows the tractor at the starting index, then registers Instance if none is live.
+    // Shows the tractor saved as "SelectedTractor" when it is owned, else the one at the starting
+    // index; then registers Instance if none is live.
     void awake() override;
     // Every time the garage panel is shown: no stale notice, menu camera off, garage prop and
     // garage camera on.
@@ -99,6 +102,7 @@ public:
     static void bind(TypeBuilder<TractorSelection>& type);
 
 private:
+    void openOnSavedTractor();
     TractorTemplate& shownTractor();
     bool shownIsOwned();
     void showOwnedLook(bool owned);
