@@ -32,6 +32,8 @@ public:
         throw LayoutError(file_, pointer_, what);
     }
     bool has(const char* key) const { return j_.is_object() && j_.contains(key); }
+    bool isText() const { return j_.is_string(); }
+    std::string dump() const { return j_.dump(); }
     Node at(const char* key) const {
         if (!j_.is_object()) fail("expects an object, got " + kindName(j_));
         if (!j_.contains(key)) fail(std::string("needs \"") + key + "\"");
@@ -138,38 +140,110 @@ VehicleSpec vehicle(const Node& v) {
     return s;
 }
 
+// A place given by name ("place") or inline ("at": [x, z] or [x, z, yaw]).
+bool readPlace(const Layout& layout, const Node& n, Place& out) {
+    if (n.has("place")) {
+        std::string name = n.at("place").text();
+        checkPlace(layout, n, name);
+        out = layout.places.at(name);
+        return true;
+    }
+    if (n.has("at")) {
+        out = n.at("at").place();
+        return true;
+    }
+    return false;
+}
+
+Place startOf(const Layout& layout, const Node& n) {
+    if (n.isText()) {
+        std::string name = n.text();
+        checkPlace(layout, n, name);
+        return layout.places.at(name);
+    }
+    return n.place();
+}
+
+const char* const kChildKinds[] = {"marker", "stage", "trigger", "trailer", "broken_tractor",
+                                   "hint",   "shot",  "figure",  "prop",    "instance"};
+
 LevelChild levelChild(const Layout& layout, const Node& c) {
     LevelChild child;
     child.name = c.at("name").text();
     child.kind = c.text("kind", child.kind);
-    static const char* const kinds[] = {"marker", "stage",  "trailer", "broken_tractor",
-                                        "hint",   "camera", "figure"};
-    if (std::find(std::begin(kinds), std::end(kinds), child.kind) == std::end(kinds))
+    if (std::find(std::begin(kChildKinds), std::end(kChildKinds), child.kind) ==
+        std::end(kChildKinds))
         c.at("kind").fail("is not a level child kind: \"" + child.kind + "\"");
-    child.place = c.text("place", "");
-    checkPlace(layout, c, child.place);
+    child.placed = readPlace(layout, c, child.pose.place);
+    child.pose.y = c.number("y", 0);
+    child.snapTo = c.text("snapTo", "");
+    if (!child.snapTo.empty()) child.placed = true;
     child.active = c.flag("active", true);
     child.minimap = c.flag("minimap", false);
     child.unloadMarker = c.flag("unloadMarker", false);
     if (child.unloadMarker) child.minimap = true;
+    if (child.kind == "trigger") {
+        child.tag = c.at("tag").text();
+        child.box = c.at("box").vec3();
+        if (child.box.x <= 0 || child.box.y <= 0 || child.box.z <= 0)
+            c.at("box").fail("expects a size above 0 on every axis");
+        child.boxAtGiven = c.has("boxAt");
+        if (child.boxAtGiven) child.boxAt = c.at("boxAt").vec3();
+        child.frame = c.flag("frame", false);
+    }
+    if (child.kind == "trailer") {
+        child.hitch = c.flag("hitch", true);
+        child.beacon = c.flag("beacon", true);
+        child.ring = c.flag("ring", true);
+    }
+    if (child.kind == "shot") {
+        child.from = c.at("from").vec3();
+        child.to = c.at("to").vec3();
+        child.look = c.at("look").vec3();
+        child.seconds = c.number("seconds", child.seconds);
+        child.fov = c.number("fov", child.fov);
+        child.letterbox = c.flag("letterbox", false);
+    }
+    if (child.kind == "figure") {
+        child.controller = c.text("controller", "");
+        child.outfit = c.text("outfit", child.outfit);
+        child.walks = c.has("walkTo");
+        if (child.walks) child.walkTo = c.at("walkTo").vec2();
+        child.walkSeconds = c.number("walkSeconds", child.walkSeconds);
+    }
+    if (child.kind == "prop") child.model = c.at("model").text();
+    if (child.kind == "instance") {
+        child.prefab = c.at("prefab").text();
+        if (c.has("overrides")) child.overridesJson = c.at("overrides").dump();
+    }
     if (c.has("children"))
         for (const Node& g : c.at("children").items())
             child.children.push_back(levelChild(layout, g));
     return child;
 }
 
+RoadStep roadStep(const Node& n) {
+    RoadStep step;
+    if (n.isText())
+        step.trigger = n.text();
+    else
+        step.at = n.vec2();
+    return step;
+}
+
 Level level(const Layout& layout, const Node& l) {
     Level out;
     out.name = l.at("name").text();
     out.timeSeconds = l.integer("time", 0);
-    out.start = l.at("start").text();
-    checkPlace(layout, l.at("start"), out.start);
+    out.start = startOf(layout, l.at("start"));
     for (const Node& c : l.at("children").items()) out.children.push_back(levelChild(layout, c));
     for (const Node& line : l.at("objectives").items()) out.objectives.push_back(line.text());
+    if (l.has("road"))
+        for (const Node& step : l.at("road").items()) out.road.push_back(roadStep(step));
     return out;
 }
 
-Shot shot(const Node& c) {
+Shot shot(const Layout& layout, const Node& c) {
     Shot s;
     s.name = c.at("name").text();
     if (!c.has("camera")) return s;
@@ -181,7 +255,44 @@ Shot shot(const Node& c) {
     s.seconds = cam.number("seconds", s.seconds);
     s.handOver = cam.at("handOver").text();
     s.skipShowsAd = cam.flag("skipShowsAd", false);
+    if (c.has("cast"))
+        for (const Node& g : c.at("cast").items()) s.cast.push_back(levelChild(layout, g));
     return s;
+}
+
+const Road* roadNamed(const Layout& layout, const std::string& name) {
+    for (const Road& r : layout.roads)
+        if (r.name == name) return &r;
+    return nullptr;
+}
+
+Traffic traffic(const Layout& layout, const Node& t) {
+    Traffic out;
+    for (const Node& z : t.at("zones").items())
+        out.zones.push_back({z.at("tag").text(), z.at("at").vec2(), z.at("size").vec2()});
+    for (const Node& g : t.at("groups").items()) {
+        TrafficGroup group;
+        group.name = g.at("name").text();
+        group.active = g.flag("active", false);
+        for (const Node& l : g.at("loops").items()) {
+            TrafficLoop loop;
+            loop.road = l.at("road").text();
+            const Road* road = roadNamed(layout, loop.road);
+            if (!road) l.at("road").fail("names no road: \"" + loop.road + "\"");
+            if (road->points.size() != 2) l.at("road").fail("traffic runs on a road of one leg");
+            loop.from = l.at("from").number();
+            loop.to = l.at("to").number();
+            if (loop.from >= loop.to) l.at("to").fail("expects a distance past \"from\"");
+            loop.lane = l.number("lane", loop.lane);
+            loop.speed = l.number("speed", loop.speed);
+            for (const Node& c : l.at("cars").items())
+                loop.cars.push_back(
+                    {c.at("model").text(), c.at("paint").text(), c.number("at", 0)});
+            group.loops.push_back(loop);
+        }
+        out.groups.push_back(group);
+    }
+    return out;
 }
 
 }  // namespace
@@ -264,7 +375,11 @@ Layout parseLayout(const std::string& text, const std::string& file) {
     out.pond = {pond.at("centre").vec2(), pond.at("radius").number(), pond.integer("reeds", 10)};
     for (const Node& v : root.at("vehicles").items()) out.vehicles.push_back(vehicle(v));
     for (const Node& l : root.at("levels").items()) out.levels.push_back(level(out, l));
-    for (const Node& c : root.at("cutscenes").items()) out.cutscenes.push_back(shot(c));
+    for (const Node& c : root.at("cutscenes").items()) out.cutscenes.push_back(shot(out, c));
+    if (root.has("traffic")) out.traffic = traffic(out, root.at("traffic"));
+    if (root.has("farmhands"))
+        for (const Node& f : root.at("farmhands").items())
+            out.farmhands.push_back(levelChild(out, f));
     out.jeepNotice = root.at("jeepNotice").text();
     return out;
 }

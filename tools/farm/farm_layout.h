@@ -1,7 +1,8 @@
 #pragma once
 // The farm's layout as the generator reads it from tools/farm/farm_layout.json: materials, named
 // places, roads, fields, buildings, fences, trees, lamps, props, the vehicles with their looks
-// and stats, the cargo levels with their objectives, and the cutscene shots. Distances are
+// and stats, the cargo levels with their content, objectives and scripted roads, the cutscene
+// shots, the road traffic and the farm hands. Distances are
 // metres on the ground plane (x east, z north); yaw is degrees clockwise from north.
 #include <map>
 #include <optional>
@@ -118,25 +119,73 @@ struct VehicleSpec {
     Place parked;  // where the vehicle waits, inactive, until a level places it
 };
 
-// A child of a level root (or of another such child), placed at a place of the layout.
+// A pose on the farm: a place and a height above the ground.
+struct Pose {
+    Place place;
+    double y = 0;
+};
+
+// A child of a level root (or of another such child, of a cutscene or of the farm hands), placed
+// at a place of the layout (in world terms; beneath a placed parent it is made relative).
 struct LevelChild {
     std::string name;
-    // marker, stage (empty objects), trailer, broken_tractor, hint, camera, figure (a farmer
-    // with an animator)
+    // marker (an empty object), stage (the same, usually inactive), trigger (a tagged trigger
+    // volume the tractor meets), trailer, broken_tractor, hint (a glowing post over a goal), shot
+    // (a cutscene camera gliding from one point to another, turned onto a point), figure (a farm
+    // hand with an animator), prop (a small built model) or instance (a prefab file).
     std::string kind = "marker";
-    std::string place;  // "" = at the level root's origin
+    bool placed = false;  // a place or a snapTo was given; otherwise the parent's origin
+    Pose pose;
+    // Where a tractor stands hitched to the trailer or broken-down tractor of this name (a
+    // sibling in the same level): the script's hitch lead ahead of it, facing the same way.
+    std::string snapTo;
     bool active = true;
     bool minimap = false;       // carries a minimap marker (an unload point, say)
     bool unloadMarker = false;  // the marker the scene's controller highlights as the unload
+    // trigger: its tag, its box (size, and centre in its own frame; default: standing on the
+    // ground under its origin) and a glowing frame on the ground where the tractor stops.
+    std::string tag;
+    Vec3 box;
+    bool boxAtGiven = false;
+    Vec3 boxAt;
+    bool frame = false;
+    // trailer: whether its hitch trigger works, and which pick-up indicators it shows.
+    bool hitch = true;
+    bool beacon = true;
+    bool ring = true;
+    // shot: world points of the glide and of what the camera keeps turned to.
+    Vec3 from, to, look;
+    double seconds = 6;
+    double fov = 50;
+    bool letterbox = false;
+    // figure: its animator controller, its clothes, and a world point it walks to.
+    std::string controller;
+    std::string outfit = "farmer";
+    bool walks = false;
+    Vec2 walkTo;
+    double walkSeconds = 5;
+    // prop: the model to build.
+    std::string model;
+    // instance: the prefab file and its overrides, as JSON text (paths in the scene file).
+    std::string prefab;
+    std::string overridesJson;
     std::vector<LevelChild> children;
+};
+
+// One step of a level's scripted road: a point to drive to, or the trigger it meets there (a
+// child of the level by name, "Trailer" for the level's trailer hitch, or a traffic zone tag).
+struct RoadStep {
+    std::string trigger;  // "" for a plain point
+    Vec2 at;
 };
 
 struct Level {
     std::string name;
     int timeSeconds = 0;
-    std::string start;  // the place of the start pose (child 0 of the level root)
+    Place start;  // the start pose (child 0 of the level root)
     std::vector<LevelChild> children;
-    std::vector<std::string> objectives;  // the objective lines, in the order they appear
+    std::vector<std::string> objectives;  // the objective lines, by line index
+    std::vector<RoadStep> road;           // the scripted road, in the order it is driven
 };
 
 // A cutscene shot: a camera that glides from one point to another looking at a place.
@@ -148,6 +197,41 @@ struct Shot {
     double seconds = 6;
     std::string handOver;  // the GamePlayHandler operation its end and its skip button call
     bool skipShowsAd = false;
+    std::vector<LevelChild> cast;  // what acts in the shot
+};
+
+// Road traffic: a vehicle going round a loop laid along one straight road, out in the right-hand
+// lane and back in the other.
+struct TrafficCar {
+    std::string model;  // car, van, pickup, truck
+    std::string paint;  // a farm material
+    double at = 0;      // where on the loop it starts, 0..1 of the way round
+};
+
+struct TrafficLoop {
+    std::string road;   // a road of the layout with one straight leg
+    double from = 0;    // metres along the road from its first point
+    double to = 0;      // ... to here (from < to)
+    double lane = 2.8;  // metres from the centre line to the middle of each lane
+    double speed = 10;  // metres per second
+    std::vector<TrafficCar> cars;
+};
+
+struct TrafficGroup {
+    std::string name;
+    bool active = false;  // on before any traffic zone is met
+    std::vector<TrafficLoop> loops;
+};
+
+struct TrafficZone {
+    std::string tag;  // T1..T5
+    Vec2 at;
+    Vec2 size;
+};
+
+struct Traffic {
+    std::vector<TrafficZone> zones;
+    std::vector<TrafficGroup> groups;  // in the order of the trafficArray
 };
 
 struct Layout {
@@ -167,6 +251,8 @@ struct Layout {
     std::vector<VehicleSpec> vehicles;
     std::vector<Level> levels;
     std::vector<Shot> cutscenes;  // the ten entries of CutseenOne; a shot without a camera is ""
+    Traffic traffic;
+    std::vector<LevelChild> farmhands;  // figures about the farm in every level
     std::string jeepNotice;
     unsigned seed = 1;
 

@@ -9,8 +9,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/farm/anim.h"
 #include "tools/farm/hud.h"
+#include "tools/farm/levels.h"
 #include "tools/farm/parts.h"
+#include "tools/farm/traffic.h"
 #include "tools/farm/vehicles.h"
 #include "tools/farm/world.h"
 
@@ -19,7 +22,6 @@ namespace furrow::farm {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kSpawnHeight = 0.3;  // vehicles are placed just above the ground and settle
 // The night fog hides everything past 520 m; the cameras stop drawing a little beyond.
 constexpr double kFarPlane = 650;
 
@@ -40,27 +42,12 @@ Json materialFile(const MaterialSpec& spec) {
     return doc;
 }
 
-Json posed(Json o, const Place& p, double height) {
-    at(o, {p.at.x, height, p.at.z});
-    turned(o, {0, p.yaw, 0});
-    return o;
-}
-
 // Pitch and yaw (degrees) of a camera at `from` looking at `to`.
 Vec3 lookRotation(Vec3 from, Vec3 to) {
     double dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
     double yaw = std::atan2(dx, dz) * 180 / kPi;
     double pitch = -std::atan2(dy, std::hypot(dx, dz)) * 180 / kPi;
     return {pitch, yaw, 0};
-}
-
-Json camera(double fov, double farPlane, int depth) {
-    Json c{{"type", "Camera"},
-           {"fieldOfView", num(fov)},
-           {"nearClipPlane", num(0.3)},
-           {"farClipPlane", num(farPlane)}};
-    if (depth != 0) c["depth"] = depth;
-    return c;
 }
 
 // The first top-level child of a level that passes `wanted`, as a path; "" when none.
@@ -102,7 +89,12 @@ Json handlerObject(const Layout& layout) {
                 stage[n++] = levelPath(layout.levels[3]) + "/" + c.name;
     }
     std::string hintOne = kindIn(layout, 0, "hint"), hintTwo = kindIn(layout, 1, "hint");
-    std::string levelCam = kindIn(layout, 2, "camera");
+    // The camera of level index 2's cutscene.
+    std::string levelCam;
+    if (layout.levels.size() > 2)
+        for (const LevelChild& c : layout.levels[2].children)
+            if (levelCam.empty())
+                levelCam = firstShotCamera(c, levelPath(layout.levels[2]) + "/" + c.name);
     auto orNull = [](const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); };
     Json cutscenes = Json::array();
     for (const Shot& s : layout.cutscenes) cutscenes.push_back("/Cutscenes/" + s.name);
@@ -189,24 +181,10 @@ std::string brokenTractorPath(const Layout& layout) {
     return "";
 }
 
-// The road traffic groups the traffic zones switch; empty until the traffic is placed.
-inline constexpr int kTrafficGroups = 11;
-
-Json traffic() {
-    Json o = object("Traffic");
-    for (int i = 1; i <= kTrafficGroups; ++i) {
-        Json g = object("Group" + std::to_string(i));
-        g["layer"] = kLayerRoad + 1;
-        addChild(o, g);
-    }
-    return o;
-}
-
 Json tractors(const Layout& layout) {
     Json o = object("Tractors");
     Json traffic = Json::array();
-    for (int i = 1; i <= kTrafficGroups; ++i)
-        traffic.push_back("/Traffic/Group" + std::to_string(i));
+    for (const std::string& g : trafficGroupPaths(layout)) traffic.push_back(g);
     std::string broken = brokenTractorPath(layout);
     Json player{{"rcc_Camera", "/rcc_Camera"},
                 {"trafficArray", traffic},
@@ -221,87 +199,17 @@ Json tractors(const Layout& layout) {
     return o;
 }
 
-// A farmer standing by: the animated figure of a cutscene (its "Body" is what the clips move).
-Json figure(const std::string& name) {
-    Json o = object(name);
-    withComponent(o, Json{{"type", "Animator"}, {"controller", "anim/figure.json"}});
-    Json body = object("Body");
-    std::string overalls = "materials/garage/overalls.json";
-    addChild(body, part("LegL", "cube", overalls, {-0.12, 0.42, 0}, {0.18, 0.84, 0.2}));
-    addChild(body, part("LegR", "cube", overalls, {0.12, 0.42, 0}, {0.18, 0.84, 0.2}));
-    addChild(body, part("Torso", "cube", overalls, {0, 1.2, 0}, {0.5, 0.7, 0.34}));
-    addChild(body, part("ArmL", "cube", overalls, {-0.33, 1.18, 0}, {0.12, 0.62, 0.14}));
-    addChild(body, part("ArmR", "cube", overalls, {0.33, 1.18, 0}, {0.12, 0.62, 0.14}));
-    addChild(body,
-             part("Head", "sphere", "materials/garage/skin.json", {0, 1.8, 0}, {0.3, 0.3, 0.3}));
-    addChild(body,
-             part("Cap", "cube", "materials/garage/cap.json", {0, 1.95, 0.04}, {0.32, 0.06, 0.4}));
-    addChild(o, body);
-    return o;
-}
-
-Json levelChild(const Layout& layout, const LevelChild& c) {
-    Place p = c.place.empty() ? Place{} : layout.place(c.place);
-    // A child without a place stays at its parent's origin.
-    bool placed = !c.place.empty();
-    Json o;
-    if (c.kind == "trailer") {
-        o = instance(kTrailerPrefab, c.name, {p.at.x, 0, p.at.z}, p.yaw);
-    } else if (c.kind == "broken_tractor") {
-        o = instance(kBrokenTractorPrefab, c.name, {p.at.x, 0, p.at.z}, p.yaw);
-    } else if (c.kind == "hint") {
-        // A tall glowing post over the next goal, seen from across the farm.
-        o = posed(object(c.name), p, 0);
-        o["layer"] = kLayerLandmarks;
-        addChild(o,
-                 part("Beam", "cylinder", farmMaterial("ring_glow"), {0, 12, 0}, {1.2, 12, 1.2}));
-        addChild(o, part("Ring", "cylinder", farmMaterial("beacon"), {0, 0.05, 0}, {9, 0.02, 9}));
-    } else if (c.kind == "camera") {
-        o = posed(object(c.name), p, 7);
-        withComponent(o, camera(50, 900, 2));
-        o["rotation"] = vec3(20, p.yaw, 0);
-    } else if (c.kind == "figure") {
-        o = figure(c.name);
-        if (placed) posed(o, p, 0);
-    } else {
-        o = placed ? posed(object(c.name), p, 0) : object(c.name);
-    }
-    if (c.minimap)
-        withComponent(o,
-                      Json{{"type", "MinimapMarker"},
-                           {"color", c.unloadMarker ? rgba(0.35, 0.9, 0.4) : rgba(1, 0.55, 0.15)},
-                           {"size", 24}});
-    for (const LevelChild& g : c.children) {
-        Json child = levelChild(layout, g);
-        // A child's place is in world terms; under a placed parent it is made relative.
-        if (placed && !g.place.empty()) {
-            Place q = layout.place(g.place);
-            double r = -p.yaw * kPi / 180, dx = q.at.x - p.at.x, dz = q.at.z - p.at.z;
-            Vec3 local{dx * std::cos(r) + dz * std::sin(r), 0,
-                       -dx * std::sin(r) + dz * std::cos(r)};
-            child.erase("position");
-            child.erase("rotation");
-            at(child, local);
-            turned(child, {0, q.yaw - p.yaw, 0});
-        } else if (placed) {
-            child.erase("position");
-            child.erase("rotation");
-        }
-        addChild(o, child);
-    }
-    if (!c.active) o["active"] = false;
-    return o;
-}
-
 Json levels(const Layout& layout) {
     Json o = object("mainLevels");
-    for (const Level& level : layout.levels) {
-        Json root = object(level.name);
-        // Child 0: the start pose; the scripts address the other children by index.
-        addChild(root, posed(object("StartPos"), layout.place(level.start), kSpawnHeight));
-        for (const LevelChild& c : level.children) addChild(root, levelChild(layout, c));
-        addChild(o, root);
-    }
+    for (const Level& level : layout.levels) addChild(o, levelRoot(layout, level));
+    return o;
+}
+
+// The figures about the farm in every level.
+Json farmhands(const Layout& layout) {
+    Json o = object("Farmhands");
+    for (const LevelChild& c : layout.farmhands)
+        addChild(o, contentObject(layout, c, layout.farmhands, Frame{}, "/Farmhands"));
     return o;
 }
 
@@ -311,11 +219,13 @@ Json cutscenes(const Layout& layout) {
         Json entry = object(s.name);
         inactive(entry);
         if (s.hasCamera) {
+            const std::string path = "/Cutscenes/" + s.name;
             Json cam = object("Camera");
             at(cam, s.from);
             turned(cam, lookRotation(s.to, s.lookAt));
-            withComponent(cam, camera(50, kFarPlane, 3));
+            withComponent(cam, camera(50, kFarPlane, kCutsceneCameraDepth));
             withComponent(cam, Json{{"type", "MainCamera"}});
+            withComponent(cam, Json{{"type", "SimpleLookAt"}, {"lookAtTarget", path + "/Look"}});
             withComponent(cam,
                           Json{{"type", "PathTween"},
                                {"waypoints", Json::array({vec3(s.from.x, s.from.y, s.from.z),
@@ -325,7 +235,12 @@ Json cutscenes(const Layout& layout) {
                                {"onComplete",
                                 Json::array({binding(kHandler, "GamePlayHandler", s.handOver)})}});
             addChild(entry, cam);
+            Json look = object("Look");
+            at(look, s.lookAt);
+            addChild(entry, look);
             addChild(entry, cutsceneCanvas(s.handOver, s.skipShowsAd));
+            for (const LevelChild& c : s.cast)
+                addChild(entry, contentObject(layout, c, s.cast, Frame{}, path));
         }
         addChild(o, entry);
     }
@@ -425,9 +340,10 @@ Json gameplayScene(const Layout& layout) {
     objects.push_back(sun());
     objects.push_back(farmObject(layout));
     objects.push_back(tractors(layout));
-    objects.push_back(traffic());
+    objects.push_back(trafficObject(layout));
     objects.push_back(levels(layout));
     objects.push_back(cutscenes(layout));
+    objects.push_back(farmhands(layout));
     objects.push_back(chaseCamera());
     objects.push_back(miniMapCamera());
     objects.push_back(soundManager());
@@ -445,6 +361,9 @@ std::vector<GeneratedFile> generateFarm(const Layout& layout) {
     for (const MaterialSpec& m : layout.materials)
         files.push_back({farmMaterial(m.name), jsonText(materialFile(m))});
     for (const PrefabFile& p : farmPrefabs()) files.push_back({p.path, jsonText(p.doc)});
+    for (const PrefabFile& p : trafficPrefabs()) files.push_back({p.path, jsonText(p.doc)});
+    for (const PrefabFile& p : animFiles(walkLengths(layout)))
+        files.push_back({p.path, jsonText(p.doc)});
     files.push_back({kTrailerPrefab, jsonText(trailerPrefab())});
     files.push_back({kBrokenTractorPrefab, jsonText(brokenTractorPrefab())});
     files.push_back({kScenePath, jsonText(gameplayScene(layout))});

@@ -213,6 +213,21 @@ Json modalPanel(const std::string& name, Json cardObject) {
     return o;
 }
 
+// Black bars over the top and the bottom of the screen.
+void addLetterbox(Json& parent) {
+    Rect top;
+    top.anchorMin = {0, 1};
+    top.anchorMax = {1, 1};
+    top.pivot = {0.5, 1};
+    top.size = {0, 110};
+    addChild(parent, panelImage("BarTop", top, {0, 0, 0, 1}, false));
+    Rect bottom = top;
+    bottom.anchorMin = {0, 0};
+    bottom.anchorMax = {1, 0};
+    bottom.pivot = {0.5, 0};
+    addChild(parent, panelImage("BarBottom", bottom, {0, 0, 0, 1}, false));
+}
+
 Json cover(const std::string& name, const Colour& colour) {
     Json o = panelImage(name, fullScreen(), colour);
     inactive(o);
@@ -309,7 +324,11 @@ Json panelsCanvas() {
 
 Json coversCanvas() {
     Json c = canvas("CoversCanvas", 20);
-    addChild(c, cover("FadeScreen", {0, 0, 0, 0.94}));
+    // The fade the level scripts raise while they park the tractor and play a level's scene: the
+    // view dims behind letterbox bars, so what the scene shows can still be watched.
+    Json fade = cover("FadeScreen", {0, 0, 0, 0.55});
+    addLetterbox(fade);
+    addChild(c, fade);
     addChild(c, cover("BlackImg", {0, 0, 0, 1}));
     addChild(c, cover("BlackImg1", {0, 0, 0, 1}));
     Json hitch = cover("CutseenImg", {0.05, 0.04, 0.03, 1});
@@ -320,22 +339,18 @@ Json coversCanvas() {
 
 Json cutsceneCanvas(const std::string& handOver, bool skipShowsAd) {
     Json c = canvas("CutsceneCanvas", 5);
-    Rect top;
-    top.anchorMin = {0, 1};
-    top.anchorMax = {1, 1};
-    top.pivot = {0.5, 1};
-    top.size = {0, 110};
-    addChild(c, panelImage("BarTop", top, {0, 0, 0, 1}, false));
-    Rect bottom = top;
-    bottom.anchorMin = {0, 0};
-    bottom.anchorMax = {1, 0};
-    bottom.pivot = {0.5, 0};
-    addChild(c, panelImage("BarBottom", bottom, {0, 0, 0, 1}, false));
+    addLetterbox(c);
     Json clicks = Json::array();
     if (skipShowsAd) clicks.push_back(binding(kHandler, "GamePlayHandler", "adsshowonskip"));
     clicks.push_back(binding(kHandler, "GamePlayHandler", handOver));
     addChild(c, button("SkipButton", anchored(kBottomRight, {-170, 170}, {240, 100}),
                        {0.1, 0.1, 0.1, 0.7}, "SKIP >>", 44, clicks));
+    return c;
+}
+
+Json letterboxCanvas() {
+    Json c = canvas("LetterboxCanvas", 5);
+    addLetterbox(c);
     return c;
 }
 

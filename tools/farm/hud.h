@@ -46,5 +46,7 @@ Json coversCanvas();
 // A cutscene's own canvas: letterbox bars and a skip button bound to its hand-over (and, when
 // asked, to the skip interstitial).
 Json cutsceneCanvas(const std::string& handOver, bool skipShowsAd);
+// Letterbox bars alone, for the fixed-time cutscenes of the levels (nothing skips them).
+Json letterboxCanvas();
 
 }  // namespace furrow::farm

@@ -91,6 +91,15 @@ Json boxCollider(Vec3 size, Vec3 centre, bool trigger) {
     return c;
 }
 
+Json camera(double fov, double farPlane, int depth) {
+    Json c{{"type", "Camera"},
+           {"fieldOfView", num(fov)},
+           {"nearClipPlane", num(0.3)},
+           {"farClipPlane", num(farPlane)}};
+    if (depth != 0) c["depth"] = depth;
+    return c;
+}
+
 Json instance(const std::string& prefab, const std::string& name, Vec3 position, double yaw) {
     Json o{{"prefab", prefab}, {"name", name}};
     o["position"] = vec3(position.x, position.y, position.z);

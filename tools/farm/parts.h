@@ -43,6 +43,9 @@ Json meshRenderer(const std::string& mesh, const std::string& materialPath);
 Json part(const std::string& name, const std::string& mesh, const std::string& materialPath,
           Vec3 position, Vec3 scale, Vec3 rotation = {});
 Json boxCollider(Vec3 size, Vec3 centre = {}, bool trigger = false);
+// A perspective Camera component (vertical field of view in degrees); depth orders the cameras'
+// drawing, the chase camera's being 0.
+Json camera(double fov, double farPlane, int depth);
 // An instance of a prefab file (path under assets/) at a ground pose.
 Json instance(const std::string& prefab, const std::string& name, Vec3 position, double yaw = 0);
 

@@ -14,6 +14,7 @@ const std::string kChassis = "materials/garage/chassis.json";
 const std::string kTyre = "materials/garage/tyre.json";
 const std::string kRim = "materials/garage/rim.json";
 const std::string kGlass = "materials/garage/glass.json";
+const char* const kDriverPrefab = "prefabs/fx/driver.json";
 
 // A paint of the garage ("paint_red"), or of the farm ("farm/jeep_khaki").
 std::string garagePaint(const std::string& name) {
@@ -232,6 +233,10 @@ Json tractorRoot(const VehicleSpec& spec, const std::string& path, const Json& p
     addChild(seat, part("Back", "cube", kChassis, {0, 0.3, -0.22}, {0.5, 0.5, 0.08}));
     addChild(seat, part("SteeringWheel", "cylinder", kChassis, {0, 0.45, 0.45}, {0.38, 0.02, 0.38},
                         {-50, 0, 0}));
+    // The driver's hands take the tractor's own wheel: the driver's rim is hidden.
+    Json driver = instance(kDriverPrefab, "Driver", {0, 0, 0});
+    driver["overrides"] = Json::array({Json{{"path", "SteeringWheel/Rim"}, {"active", false}}});
+    addChild(seat, driver);
     addChild(root, seat);
 
     std::vector<Json> extras = extraParts(s, paint);
@@ -325,6 +330,9 @@ Json jeepRoot(const VehicleSpec& spec, const std::string& path) {
     Json seats = object("Seats");
     addChild(seats, part("Driver", "cube", kChassis, {-0.4, 1.35, -0.3}, {0.5, 0.15, 0.5}));
     addChild(seats, part("Passenger", "cube", kChassis, {0.4, 1.35, -0.3}, {0.5, 0.15, 0.5}));
+    Json driver = instance(kDriverPrefab, "Driver", {-0.4, 1.38, -0.3});
+    driver["scale"] = vec3(0.85, 0.85, 0.85);
+    addChild(seats, driver);
     addChild(root, seats);
     return root;
 }
@@ -347,80 +355,104 @@ Json vehicleObject(const VehicleSpec& spec, const std::string& parentPath,
                    const Json& playerFields) {
     std::string path = parentPath + "/" + spec.name;
     Json o = spec.model == "jeep" ? jeepRoot(spec, path) : tractorRoot(spec, path, playerFields);
+    // The vehicle the player drives: the level props react to this tag.
+    o["tag"] = "Player";
     inheritLayers(o);
     return o;
 }
 
+// The farm trailer's springs (the vehicle package's recommended trailer values).
+Json trailerSuspension() {
+    return Json{{"restLength", num(0.3)},   {"travel", num(0.2)},     {"stiffness", 45},
+                {"compressionDamping", 3},  {"relaxationDamping", 4}, {"frictionSlip", num(1.5)},
+                {"rollInfluence", num(0.1)}};
+}
+
+// A hitch that turns about the vertical and lets the towed body pitch and roll on its own wheels.
+Json hitchJoint(Vec3 anchor) {
+    return Json{{"type", "HingeJoint"},
+                {"enabled", false},
+                {"anchor", vec3(anchor.x, anchor.y, anchor.z)},
+                {"axis", vec3(0, 1, 0)},
+                {"swingLimit", 25}};
+}
+
 Json trailerPrefab() {
+    // The root rests under the ground (kTrailerRootY); every part stands that much higher.
+    const double lift = -kTrailerRootY;
+    auto up = [lift](Vec3 v) { return Vec3{v.x, v.y + lift, v.z}; };
+    const Vec3 tongue = up({0, 0.75, 2.6});
     Json root = object("FarmTrailer");
     root["layer"] = kLayerVehicle;
+    Vec3 com = up({0, 0.8, 0.4});
     withComponent(root, Json{{"type", "Rigidbody"},
                              {"mass", 1500},
                              {"angularDrag", num(0.1)},
                              {"isKinematic", true},
                              {"automaticCenterOfMass", false},
-                             {"centerOfMass", vec3(0, 0.8, 0.4)}});
-    withComponent(root, Json{{"type", "HingeJoint"},
-                             {"enabled", false},
-                             {"anchor", vec3(0, 0.75, 2.6)},
-                             {"axis", vec3(0, 1, 0)}});
+                             {"centerOfMass", vec3(com.x, com.y, com.z)}});
+    withComponent(root, hitchJoint(tongue));
     withComponent(root,
                   Json{{"type", "Trailer"},
                        {"enabled", false},
                        {"wheels", Json::array({"/FarmTrailer/WheelL", "/FarmTrailer/WheelR"})},
                        {"wheelRadius", num(0.5)},
-                       {"suspension", suspension()},
-                       {"hitchPoint", vec3(0, 0.75, 2.6)},
+                       {"suspension", trailerSuspension()},
+                       {"hitchPoint", vec3(tongue.x, tongue.y, tongue.z)},
                        {"brakeForce", 4000},
-                       {"followBrakes", true}});
+                       {"followBrakes", true},
+                       {"coastDeceleration", num(0.2)}});
     withComponent(root,
                   Json{{"type", "MinimapMarker"}, {"color", rgba(1, 0.55, 0.15)}, {"size", 22}});
-    // 0: the load (two stacks of bales), dropped at a first unload point.
+    // 0: the load: the bales dropped at a first unload point, on the sacks that stay on.
     Json cargo = object("Cargo");
-    addChild(
-        cargo,
-        group("LoadFront",
-              {part("Bale1", "cube", farmMaterial("hay"), {-0.45, 1.8, 0.7}, {0.85, 0.7, 1.4}),
-               part("Bale2", "cube", farmMaterial("hay"), {0.45, 1.8, 0.7}, {0.85, 0.7, 1.4})}));
+    addChild(cargo, group("LoadFront", {part("Bale1", "cube", farmMaterial("hay"),
+                                             up({-0.45, 1.8, 0.7}), {0.85, 0.7, 1.4}),
+                                        part("Bale2", "cube", farmMaterial("hay"),
+                                             up({0.45, 1.8, 0.7}), {0.85, 0.7, 1.4})}));
     addChild(cargo, group("LoadBack", {part("Bale3", "cube", farmMaterial("hay"),
-                                            {-0.45, 1.8, -1.0}, {0.85, 0.7, 1.4}),
+                                            up({-0.45, 1.8, -1.0}), {0.85, 0.7, 1.4}),
                                        part("Bale4", "cube", farmMaterial("hay_dark"),
-                                            {0.45, 1.8, -1.0}, {0.85, 0.7, 1.4})}));
+                                            up({0.45, 1.8, -1.0}), {0.85, 0.7, 1.4})}));
     addChild(root, cargo);
     // 1, 2: the pick-up indicators, hidden once the trailer is hitched.
-    addChild(root,
-             part("Indicator", "cylinder", farmMaterial("beacon"), {0, 4.2, 0}, {0.5, 0.6, 0.5}));
-    addChild(root, part("GroundRing", "cylinder", farmMaterial("ring_glow"), {0, 0.03, 0},
+    addChild(root, part("Indicator", "cylinder", farmMaterial("beacon"), up({0, 4.2, 0}),
+                        {0.5, 0.6, 0.5}));
+    addChild(root, part("GroundRing", "cylinder", farmMaterial("ring_glow"), up({0, 0.03, 0}),
                         {6.5, 0.01, 7.5}));
     Json trigger = object("HitchTrigger");
     trigger["tag"] = "Trailer";
-    at(trigger, {0, 1.0, 3.3});
+    at(trigger, up({0, 1.0, 3.3}));
     withComponent(trigger, boxCollider({3.0, 2.0, 1.4}, {}, true));
     addChild(root, trigger);
     Json bed = object("Bed");
-    at(bed, {0, 1.15, -0.2});
+    at(bed, up({0, 1.15, -0.2}));
     withComponent(bed, boxCollider({2.0, 0.5, 3.6}));
     addChild(root, bed);
     Json drawbar = object("Drawbar");
-    at(drawbar, {0, 0.8, 1.9});
+    at(drawbar, up({0, 0.8, 1.9}));
     withComponent(drawbar, boxCollider({0.2, 0.15, 1.4}));
     addChild(root, drawbar);
     std::string side = "materials/vehicles/trailer_paint.json";
+    std::string metal = "materials/vehicles/metal.json";
     addChild(root,
              group("Model", {part("Floor", "cube", "materials/vehicles/trailer_bed.json",
-                                  {0, 1.15, -0.2}, {2.0, 0.5, 3.6}),
-                             part("SideL", "cube", side, {-0.97, 1.65, -0.2}, {0.06, 0.5, 3.6}),
-                             part("SideR", "cube", side, {0.97, 1.65, -0.2}, {0.06, 0.5, 3.6}),
-                             part("Front", "cube", side, {0, 1.65, 1.57}, {2.0, 0.5, 0.06}),
-                             part("Back", "cube", side, {0, 1.65, -1.97}, {2.0, 0.5, 0.06}),
-                             part("Bar", "cube", "materials/vehicles/metal.json", {0, 0.8, 1.9},
-                                  {0.2, 0.15, 1.4}),
-                             part("Jack", "cylinder", "materials/vehicles/metal.json",
-                                  {0, 0.5, 2.3}, {0.12, 0.15, 0.12}),
-                             part("Reflectors", "cube", farmMaterial("tail_light"), {0, 1.1, -2.01},
-                                  {1.6, 0.1, 0.02})}));
-    addChild(root, wheel("WheelL", {-1.1, 0.5, -0.4}, 1.0, 0.3, true));
-    addChild(root, wheel("WheelR", {1.1, 0.5, -0.4}, 1.0, 0.3, false));
+                                  up({0, 1.15, -0.2}), {2.0, 0.5, 3.6}),
+                             part("SideL", "cube", side, up({-0.97, 1.65, -0.2}), {0.06, 0.5, 3.6}),
+                             part("SideR", "cube", side, up({0.97, 1.65, -0.2}), {0.06, 0.5, 3.6}),
+                             part("Front", "cube", side, up({0, 1.65, 1.57}), {2.0, 0.5, 0.06}),
+                             part("Back", "cube", side, up({0, 1.65, -1.97}), {2.0, 0.5, 0.06}),
+                             part("Bar", "cube", metal, up({0, 0.8, 1.9}), {0.2, 0.15, 1.4}),
+                             part("Jack", "cylinder", metal, up({0, 0.5, 2.3}), {0.12, 0.15, 0.12}),
+                             part("Reflectors", "cube", farmMaterial("tail_light"),
+                                  up({0, 1.1, -2.01}), {1.6, 0.1, 0.02})}));
+    addChild(root, wheel("WheelL", up({-1.1, 0.5, -0.4}), 1.0, 0.3, true));
+    addChild(root, wheel("WheelR", up({1.1, 0.5, -0.4}), 1.0, 0.3, false));
+    // The sacks under the bales: what a first drop leaves on the trailer.
+    addChild(root, group("Sacks", {part("SackRow1", "cube", farmMaterial("sack"),
+                                        up({0, 1.55, 0.2}), {1.7, 0.3, 1.2}),
+                                   part("SackRow2", "cube", farmMaterial("sack"),
+                                        up({0, 1.55, -1.4}), {1.7, 0.3, 1.0})}));
     return prefabDoc(root);
 }
 
@@ -435,15 +467,12 @@ Json brokenTractorPrefab() {
                              {"isKinematic", true},
                              {"automaticCenterOfMass", false},
                              {"centerOfMass", vec3(0, 0.7, 0)}});
-    withComponent(root, Json{{"type", "HingeJoint"},
-                             {"enabled", false},
-                             {"anchor", vec3(0, 0.75, 2.6)},
-                             {"axis", vec3(0, 1, 0)}});
+    withComponent(root, hitchJoint({0, 0.75, 2.6}));
     withComponent(root, Json{{"type", "Trailer"},
                              {"enabled", false},
                              {"wheels", Json::array({"/" + n + "/WheelRL", "/" + n + "/WheelRR"})},
                              {"wheelRadius", num(0.7)},
-                             {"suspension", suspension()},
+                             {"suspension", trailerSuspension()},
                              {"hitchPoint", vec3(0, 0.75, 2.6)},
                              {"brakeForce", 3000},
                              {"followBrakes", true}});
@@ -463,7 +492,7 @@ Json brokenTractorPrefab() {
              part("Hazard", "cylinder", farmMaterial("beacon"), {0, 2.8, -0.65}, {0.3, 0.15, 0.3}));
     Json trigger = object("TowTrigger");
     trigger["tag"] = "AccidentTractor";
-    at(trigger, {0, 1.0, 3.0});
+    at(trigger, {0, 1.0, 3.3});
     withComponent(trigger, boxCollider({3.0, 2.0, 1.4}, {}, true));
     addChild(root, trigger);
     Json body = object("BodyCollider");

@@ -12,6 +12,9 @@ namespace furrow::farm {
 
 inline constexpr const char* kTrailerPrefab = "prefabs/driving/farm_trailer.json";
 inline constexpr const char* kBrokenTractorPrefab = "prefabs/driving/broken_tractor.json";
+// The level scripts snap a hitched trailer 0.5 m below the tractor's origin, which rests about
+// 0.1 m under the ground: the trailer's root rests this far under the ground, its parts above.
+inline constexpr double kTrailerRootY = -0.6;
 
 // Top speed, steering lock and torque from the garage bars (0..10).
 double topSpeedKmh(const VehicleSpec& spec);

@@ -546,8 +546,13 @@ Json pond(const Layout& layout, Lcg& rng) {
     withComponent(o, boxCollider({p.radius * 1.5, 2, p.radius * 1.35}, {0, 1, 0}));
     addChild(o, part("Shore", "cylinder", m("mud"), {0, 0.01, 0},
                      {p.radius * 2 + 6, 0.02, p.radius * 2 + 4}));
-    addChild(o, part("Water", "cylinder", "materials/water.json", {0, 0.06, 0},
-                     {p.radius * 2, 0.02, p.radius * 1.8}));
+    Json water = part("Water", "cylinder", "materials/water.json", {0, 0.06, 0},
+                      {p.radius * 2, 0.02, p.radius * 1.8});
+    // The water's texture drifts slowly across the pond (and the troughs, which share it).
+    withComponent(
+        water,
+        Json{{"type", "WaterMove"}, {"waterMat", "materials/water.json"}, {"speed", num(0.004)}});
+    addChild(o, water);
     for (int i = 0; i < p.reeds; ++i) {
         double a = rng.range(0, 2 * kPi);
         double rr = p.radius * rng.range(0.95, 1.1);
