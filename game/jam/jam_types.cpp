@@ -1,5 +1,6 @@
 // Registry entries of the jam puzzle mode: the level manager and its caption, the yard vehicles,
-// the swipe classifier, the yard border and the remover. Each binds itself in its own .cpp.
+// the swipe classifier, the first-time swipe hint, the yard border and the remover. Each binds
+// itself in its own .cpp.
 #include "game/jam/jam_types.h"
 
 #include "engine/core/registry.h"
@@ -11,6 +12,7 @@
 #include "game/jam/game_manager.h"
 #include "game/jam/player_control.h"
 #include "game/jam/swipe_control.h"
+#include "game/jam/swipe_hint.h"
 
 namespace furrow {
 
@@ -27,7 +29,8 @@ void needsDynamicBody(const Component& prop, Needs& n) {
 }
 
 void registerJamTypes(Registry& reg) {
-    FURROW_REGISTER(reg, GameManager, PlayerControl, CurvedText, SwipeControl, Border, Destroy)
+    FURROW_REGISTER(reg, GameManager, PlayerControl, CurvedText, SwipeControl, SwipeHint, Border,
+                    Destroy)
 }
 
 }  // namespace furrow

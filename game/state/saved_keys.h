@@ -22,11 +22,13 @@ inline constexpr const char* kSound = "Sound";              // float 0..1: effec
 inline constexpr const char* kControls = "Controls";        // int: last control scheme button
 inline constexpr const char* kSelectedTractor = "SelectedTractor";  // int: garage index
 inline constexpr const char* kLevel = "Level";                      // int: current jam puzzle level
+// int 0/1: the jam yard's swipe hint has been swiped away (shown again only on a fresh install)
+inline constexpr const char* kSwipeHintShown = "SwipeHintShown";
 // Every fixed key above. A garage tractor's name is a key too, so it must be none of these (nor
 // shaped like a purchase key below).
-inline constexpr std::array<std::string_view, 11> kFixed{
-    kCoins,   kCargoLevels, kCargoNext, kMode,  kJeepMode,       kFirst,
-    kBgMusic, kSound,       kControls,  kLevel, kSelectedTractor};
+inline constexpr std::array<std::string_view, 12> kFixed{
+    kCoins,   kCargoLevels, kCargoNext, kMode,  kJeepMode,        kFirst,
+    kBgMusic, kSound,       kControls,  kLevel, kSelectedTractor, kSwipeHintShown};
 
 // Prefix of "isTractorPurchased" + garage index (int 0/1: that tractor is owned).
 inline constexpr const char* kTractorPurchasedPrefix = "isTractorPurchased";
