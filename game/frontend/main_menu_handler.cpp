@@ -58,7 +58,8 @@ void MainMenuHandler::bind(TypeBuilder<MainMenuHandler>& type) {
                        tractorSelectionPanel, garage, gargeman, levelSelectionPanel, cargoLevels,
                        loadingPanel, intrtialpanel, settingsPanel, exitPanel, getCoinsPanel,
                        mainMenu_Coins, tractorSelection_Coins, maincameraGarage, uidissolver,
-                       bgMusic, Sound, bgSource, sounds, SelectedControl, AdsNotavl, coinspanel);
+                       bgMusic, Sound, bgSource, sounds, SelectedControl, AdsNotavl, coinspanel,
+                       linkNotice);
     type.property("hidingNotice", [](const M& m) { return m.hidingNotice(); });
     type FURROW_OPS(M, PlayButton, BackButton_ModeSelection, CargoButton, JamMode, JeepMode,
                     onClickLevel, backButton_LevelSelection, settingsButton, BackButton_Settings,
@@ -82,6 +83,7 @@ constexpr int kJeepIndex = 4;             // selectedTractor of the jeep
 constexpr int kJeepOpensAboveLevels = 3;  // "CargoLevels" above this opens the jeep mode
 constexpr int kLevelsBanner = 2;          // the banner slot of the settings, exit and levels
 constexpr int kMenuBanner = 0;
+constexpr double kLinkNoticeSeconds = 2.0;
 
 // Children of a level button.
 constexpr int kLockedLook = 0;
@@ -250,15 +252,31 @@ void MainMenuHandler::CloseCoinOffer() {
 }
 
 void MainMenuHandler::OpenUrl(std::string Str) {
-    platform().openUrl(Str);
+    openLink(Str);
 }
 
 void MainMenuHandler::Links(std::string url) {
-    platform().openUrl(url);
+    openLink(url);
 }
 
 void MainMenuHandler::crosslinks(std::string ad) {
-    platform().openUrl(ad);
+    openLink(ad);
+}
+
+void MainMenuHandler::openLink(const std::string& url) {
+    if (platform().openUrl(url)) return;
+    SceneObject* notice = linkNotice.get();
+    if (!notice) return;
+    // A press that leads nowhere says so, for 2 s after the latest one.
+    notice->setActive(true);
+    stopRoutine(hideLinkRoutine);
+    hideLinkRoutine = startRoutine(hideLinkNotice());
+}
+
+Routine MainMenuHandler::hideLinkNotice() {
+    co_await waitSeconds(kLinkNoticeSeconds);
+    linkNotice->setActive(false);
+    hideLinkRoutine = {};
 }
 
 }  // namespace furrow

@@ -78,6 +78,8 @@ public:
     Handle<SceneObject> AdsNotavl;
     // The coin offer panel; closed when the coin video fails.
     Handle<SceneObject> coinspanel;
+    // The notice that a link could not be opened (optional), up for 2 s after the latest failure.
+    Handle<SceneObject> linkNotice;
 
     // ---- lifecycle ----
     // Banners, Instance, the jeep unlock and the "CargoNext" shortcut to the level selection.
@@ -102,7 +104,8 @@ public:
     void GetCoins();
     // The close button of the coin offer: back to the main panel alone.
     void CloseCoinOffer();
-    // Link buttons: the system opens the text as a URL (http and https only).
+    // Link buttons: the system opens the text as a URL (http and https only); when it cannot, the
+    // link notice shows for 2 s.
     void OpenUrl(std::string Str);
     void Links(std::string url);
     void crosslinks(std::string ad);
@@ -149,8 +152,11 @@ private:
     void setupSound();
     void refreshCoinLabels();
     void showNotAvailable(Routine hide);
+    void openLink(const std::string& url);
+    Routine hideLinkNotice();
 
     RoutineHandle hideAdsRoutine;
+    RoutineHandle hideLinkRoutine;
 };
 
 }  // namespace furrow

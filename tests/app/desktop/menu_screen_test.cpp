@@ -3,6 +3,8 @@
 // the level selection is whole on the screen, free of the other controls and of the banners.
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "app/desktop/ad_overlay.h"
 #include "app/desktop/desktop_player.h"
 #include "app/host.h"
@@ -34,7 +36,7 @@ protected:
     }
 
     // The menu scene in a window of w x h, a second of it played.
-    void openMenu(int w, int h) {
+    void openMenu(int w, int h, bool launchUrls = false) {
         useSoftwareGl();
         dataDir = fs::temp_directory_path() /
                   ("furrow-menu-" + std::to_string(getpid()) + "-" + std::to_string(w));
@@ -51,7 +53,7 @@ protected:
         d.height = h;
         d.vsync = false;
         d.openAudio = false;
-        d.launchUrls = false;
+        d.launchUrls = launchUrls;
         std::string error;
         player = DesktopPlayer::open(host->world(), d, &error);
         ASSERT_NE(player, nullptr) << error;
@@ -115,6 +117,29 @@ TEST_F(MenuScreenTest, TheCoinOfferClosesOnItsCloseButtonAndOnEscape) {
     EXPECT_FALSE(active(offer));
     EXPECT_TRUE(active("/Canvas/MainMenuPanel"));
     EXPECT_FALSE(active("/Canvas/ExitPanel"));
+}
+
+TEST_F(MenuScreenTest, ALinkNoBrowserCanOpenSaysSoForTwoSeconds) {
+    // A desktop with no opener for links at all.
+    const char* path = std::getenv("PATH");
+    std::string savedPath = path ? path : "";
+    setenv("PATH", "/nonexistent-furrow-bin", 1);
+    openMenu(1280, 720, /*launchUrls=*/true);
+    const std::string notice = "/Canvas/LinkNotice";
+    EXPECT_FALSE(active(notice));
+    for (const char* link :
+         {"/Canvas/MainMenuPanel/MoreGamesButton", "/Canvas/MainMenuPanel/RateButton",
+          "/Canvas/MainMenuPanel/PrivacyButton", "/Canvas/MainMenuPanel/CrossPromo/PromoTile"}) {
+        SCOPED_TRACE(link);
+        clickOn(link);
+        EXPECT_TRUE(active(notice));
+        seconds(1.0);
+        EXPECT_TRUE(active(notice));
+        seconds(1.1);
+        EXPECT_FALSE(active(notice));
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(host->world().platform().openedUrls().size(), 4u);
 }
 
 // The shapes of common screens, each at a size a desktop window takes.
