@@ -13,6 +13,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/store/prefs.h"
+#include "game/jam/game_manager.h"
 #include "game/jam/player_control.h"
 #include "game/state/saved_keys.h"
 #include "game/state/scene_names.h"
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 struct PressCase {
     const char* name;
     int savedLevel;          // saved "Level": the yard is this + 1
+    bool restartFirst;       // the yard restarted once (its RESTART button) before the press
     const char* clearFirst;  // a vehicle swiped up and out first, or nullptr
     const char* vehicle;     // the vehicle pressed
     glm::ivec2 press;        // window point, origin top-left
@@ -139,6 +141,10 @@ TEST_P(JamSwipeTest, AQuickSwipeUpFromNearTheVehiclesFrontDrivesIt) {
     world().screen().setOrientation(Orientation::Portrait);
     frames(30);
     ASSERT_EQ(player->window().size(), glm::ivec2(517, 920));
+    if (c.restartFirst) {
+        GameManager::Instance->RetryLevel();
+        frames(30);
+    }
     if (c.clearFirst) swipeOut(vehicle(c.clearFirst));
 
     SceneObject& v = vehicle(c.vehicle);
@@ -153,9 +159,10 @@ TEST_P(JamSwipeTest, AQuickSwipeUpFromNearTheVehiclesFrontDrivesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Yards, JamSwipeTest,
     ::testing::Values(
-        PressCase{"Yard3AfterTheTrailer", 2, "Trailer_1", "Tractor_1", {194, 590}, 200},
-        PressCase{"Yard4BottomOfColumn1", 3, nullptr, "Tractor_3", {150, 590}, 200},
-        PressCase{"Yard4LowerOnTheHood", 3, nullptr, "Tractor_3", {150, 610}, 200}),
+        PressCase{"Yard3AfterTheTrailer", 2, false, "Trailer_1", "Tractor_1", {194, 590}, 200},
+        PressCase{
+            "Yard4BottomOfColumn1AfterARestart", 3, true, nullptr, "Tractor_3", {150, 590}, 200},
+        PressCase{"Yard4LowerOnTheHood", 3, false, nullptr, "Tractor_3", {150, 610}, 200}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
