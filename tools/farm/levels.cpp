@@ -290,18 +290,68 @@ Json sheepFlock(const std::string& name) {
     return o;
 }
 
-using PropMaker = std::function<Json(const std::string&)>;
+// The grain depot's door lamps, lit when the player's tractor drives up to the doors (a Loader
+// switches on child 0 of its child 0). It stands at the doors, its trigger out in the yard.
+Json depotLoader(const std::string& name) {
+    Json o = object(name);
+    withComponent(o, boxCollider({16, 3, 8}, {0, 1.5, 16}, true));
+    withComponent(o, Json{{"type", "Loader"}});
+    Json lights = object("Lights");
+    Json on = object("On");
+    inactive(on);
+    on["layer"] = kLayerBuildings;
+    for (int i = 0; i < 3; ++i)
+        addChild(on, part("Lamp" + std::to_string(i + 1), "cube", m("lamp_glow"),
+                          {-8.0 + 8 * i, 5.3, 0.2}, {4.6, 0.2, 0.1}));
+    addChild(lights, on);
+    addChild(o, lights);
+    return o;
+}
+
+// Steam from over the workshop doors when the towed tractor (its body tagged "garagepartical")
+// comes into the yard. It stands at the doors, its trigger out in the yard.
+Json workshopWelcome(const std::string& name, const std::string& path) {
+    Json o = object(name);
+    withComponent(o, boxCollider({14, 3, 14}, {0, 1.5, 16}, true));
+    withComponent(o, Json{{"type", "GarageParticl"}, {"Gparticl", path + "/Steam"}});
+    Json steam = object("Steam");
+    inactive(steam);
+    at(steam, {0, 5.6, 0.6});
+    withComponent(steam, Json{{"type", "ParticleSystem"},
+                              {"looping", true},
+                              {"emissionRate", 5},
+                              {"startLifetime", 3},
+                              {"startSpeed", num(0.8)},
+                              {"startSize", num(0.5)},
+                              {"endSize", 2},
+                              {"startColor", rgba(0.85, 0.85, 0.88, 0.6)},
+                              {"endColor", rgba(0.7, 0.72, 0.75, 0)},
+                              {"gravityModifier", num(-0.04)},
+                              {"coneAngle", 20},
+                              {"radius", num(0.4)},
+                              {"maxParticles", 20},
+                              {"seed", 5}});
+    addChild(o, steam);
+    return o;
+}
+
+using PropMaker = std::function<Json(const std::string& name, const std::string& path)>;
+
+PropMaker named(Json (*make)(const std::string&)) {
+    return [make](const std::string& name, const std::string&) { return make(name); };
+}
 
 const std::map<std::string, PropMaker>& propModels() {
     static const std::map<std::string, PropMaker> models = {
-        {"bale_stack", baleStack},     {"bale_pile", balePile},
-        {"bales_tip", balesTip},       {"cones", cones},
-        {"cone_ring", coneRing},       {"parking_frame", parkingFrame},
-        {"chevrons", chevrons},        {"field_gate", fieldGate},
-        {"lantern", lantern},          {"warning_lamp", warningLamp},
-        {"floor_lights", floorLights}, {"door_closed", doorClosed},
-        {"door_raised", doorRaised},   {"sparks", sparks},
-        {"tool_cart", toolCart},       {"sheep_flock", sheepFlock}};
+        {"bale_stack", named(baleStack)},     {"bale_pile", named(balePile)},
+        {"bales_tip", named(balesTip)},       {"cones", named(cones)},
+        {"cone_ring", named(coneRing)},       {"parking_frame", named(parkingFrame)},
+        {"chevrons", named(chevrons)},        {"field_gate", named(fieldGate)},
+        {"lantern", named(lantern)},          {"warning_lamp", named(warningLamp)},
+        {"floor_lights", named(floorLights)}, {"door_closed", named(doorClosed)},
+        {"door_raised", named(doorRaised)},   {"sparks", named(sparks)},
+        {"tool_cart", named(toolCart)},       {"sheep_flock", named(sheepFlock)},
+        {"depot_loader", named(depotLoader)}, {"workshop_welcome", workshopWelcome}};
     return models;
 }
 
@@ -380,11 +430,11 @@ Json figure(const LevelChild& c, const Frame& parent, Frame& self) {
     return o;
 }
 
-Json prop(const LevelChild& c) {
+Json prop(const LevelChild& c, const std::string& path) {
     auto it = propModels().find(c.model);
     if (it == propModels().end())
         throw std::runtime_error("prop " + c.name + ": no model \"" + c.model + "\"");
-    return it->second(c.name);
+    return it->second(c.name, path);
 }
 
 Json instanceOf(const LevelChild& c) {
@@ -441,7 +491,7 @@ Json contentObject(const Layout& layout, const LevelChild& c,
     else if (c.kind == "figure")
         o = figure(c, parent, self);
     else if (c.kind == "prop")
-        o = prop(c);
+        o = prop(c, path);
     else if (c.kind == "instance")
         o = instanceOf(c);
     else

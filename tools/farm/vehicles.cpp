@@ -187,11 +187,14 @@ Json tractorRoot(const VehicleSpec& spec, const std::string& path, const Json& p
     // 0: the alternate camera, in the cab looking over the hood.
     addChild(root, altCamera({0, 1.8 + s.cab * 0.7, -0.45}));
     // 1, 2: the body's colliders (the wheels are rays; the colliders stay clear of the ground).
+    // The body's colliders carry the player's tag: props react to what touches them.
     Json body = object("BodyCollider");
+    body["tag"] = "Player";
     at(body, {0, 1.15, 0.35 + (s.hood - 1.9) / 2});
     withComponent(body, boxCollider({1.3, 0.7, s.hood + 2.2}));
     addChild(root, body);
     Json cab = object("CabCollider");
+    cab["tag"] = "Player";
     at(cab, {0, 1.75 + s.cab / 2, -0.65});
     withComponent(cab, boxCollider({1.5, s.cab + 0.6, 1.45}));
     addChild(root, cab);
@@ -301,6 +304,7 @@ Json jeepRoot(const VehicleSpec& spec, const std::string& path) {
                              {"playOnAwake", true}});
     addChild(root, altCamera({-0.4, 1.55, -0.2}));
     Json body = object("BodyCollider");
+    body["tag"] = "Player";
     at(body, {0, 1.0, 0});
     withComponent(body, boxCollider({1.8, 0.8, 4.1}));
     addChild(root, body);
@@ -495,7 +499,9 @@ Json brokenTractorPrefab() {
     at(trigger, {0, 1.0, 3.3});
     withComponent(trigger, boxCollider({3.0, 2.0, 1.4}, {}, true));
     addChild(root, trigger);
+    // The workshop's steam greets the towed tractor's body.
     Json body = object("BodyCollider");
+    body["tag"] = "garagepartical";
     at(body, {0, 1.15, 0.3});
     withComponent(body, boxCollider({1.3, 0.7, 3.6}));
     addChild(root, body);

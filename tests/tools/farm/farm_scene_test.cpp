@@ -135,6 +135,7 @@ struct Placed {
     std::string tag;
     bool hasBox = false;
     PlacedBox box;
+    bool reacts = false;  // carries a prop behaviour of its own that answers contacts
 };
 
 double number(const Json& j, std::size_t i) {
@@ -154,6 +155,8 @@ void place(const Json& o, const std::string& parent, Vec3 at, double yaw,
     p.yaw = yaw + number(rotation, 1);
     p.tag = o.value("tag", "");
     for (const Json& c : o.value("components", Json::array())) {
+        for (const char* prop : {"Loader", "GarageParticl", "animchild", "GateControl"})
+            if (c["type"] == prop) p.reacts = true;
         if (c["type"] != "BoxCollider" || !c.value("isTrigger", false)) continue;
         Json size = c["size"], centre = c.value("center", Json::array({0, 0, 0}));
         double q = p.yaw * kPi / 180, cx = number(centre, 0), cz = number(centre, 2);
@@ -287,7 +290,8 @@ TEST_F(FarmRoadTest, EveryLevelsRoadKeepsToTheRoadsAndMeetsItsTriggersInTurn) {
     }
 }
 
-// A tractor meets a trigger with its body, 0.8 to 1.5 m above the ground on its wheels.
+// A tractor meets a trigger with its body, 0.8 to 1.5 m above the ground on its wheels; a
+// trigger is there for its tag (the level scripts read it) or for a prop behaviour of its own.
 TEST_F(FarmRoadTest, EveryTriggerStandsAtWheelHeight) {
     int triggers = 0;
     for (const auto& [path, p] : placed()) {
@@ -295,7 +299,8 @@ TEST_F(FarmRoadTest, EveryTriggerStandsAtWheelHeight) {
         ++triggers;
         EXPECT_LE(p.box.bottom, 0.5) << path;
         EXPECT_GE(p.box.top, 1.8) << path;
-        EXPECT_FALSE(p.tag.empty() || p.tag == "Untagged") << path << " is a trigger of no tag";
+        EXPECT_TRUE(p.reacts || !(p.tag.empty() || p.tag == "Untagged"))
+            << path << " is a trigger of no tag that nothing answers";
     }
     EXPECT_GT(triggers, 0);
 }

@@ -160,6 +160,13 @@ TEST_P(LevelRoadTest, MetTriggerByTriggerTheRoadWinsTheLevel) {
     }
     seconds(7);
     EXPECT_TRUE(handler().levelCompletePanel->activeInHierarchy()) << "the level was not won";
+    // The props along the way answered the tractor (and what it tows).
+    if (c.level == 0)
+        EXPECT_TRUE(below(levelRoot(), "DepotLamps")->child(0).child(0).activeSelf())
+            << "the depot's lamps did not come on";
+    if (c.level == 3)
+        EXPECT_TRUE(below(levelRoot(), "WorkshopWelcome")->child(0).activeSelf())
+            << "no steam for the towed tractor";
     EXPECT_TRUE(errorCodes().empty()) << ::testing::PrintToString(errorCodes());
 }
 
