@@ -177,7 +177,7 @@ std::vector<RoadCase> roadCases() {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelRoadTest, ::testing::ValuesIn(roadCases()),
+INSTANTIATE_TEST_SUITE_P(farmLevels, LevelRoadTest, ::testing::ValuesIn(roadCases()),
                          [](const auto& info) {
                              return "Level" + std::to_string(info.param.level) + "Tractor" +
                                     std::to_string(info.param.tractor);
