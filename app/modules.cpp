@@ -1,5 +1,6 @@
 #include "app/modules.h"
 
+#include "app/asset_checks.h"
 #include "app/scenario/hooks.h"
 #include "engine/anim/anim_types.h"
 #include "engine/anim/animation_system.h"
@@ -31,6 +32,7 @@ void registerModuleTypes() {
     registerRenderTypes(reg);
     registerServiceTypes(reg);
     registerVehicleTypes(reg);  // after physics, UI and render: vehicles build on them
+    registerAssetChecks(reg);
 }
 
 namespace {

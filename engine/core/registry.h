@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -41,6 +42,7 @@ struct FieldType {
     std::optional<std::type_index> cppType;  // Component and Record kinds
     std::string assetKind;                   // Asset kind
     std::shared_ptr<const FieldType> element;  // List kind
+    bool isEnum = false;                       // an Int kind held in a C++ enum
 
     // The registered name of cppType ("Slider"), or "" when unregistered.
     std::string typeName() const;
@@ -72,12 +74,21 @@ struct AssetRef {
     friend bool operator==(const AssetRef&, const AssetRef&) = default;
 };
 
+// The least and greatest value a number field may hold (for a vector or a list of numbers: each
+// entry). The scene loader and the validator refuse values outside it; an enum field's range is
+// its enumerators.
+struct FieldRange {
+    double min = 0.0;
+    double max = 0.0;
+};
+
 struct FieldInfo {
     std::string name;
     FieldType type;
     std::function<Value(const void* self)> get;
     // Throws SceneError (scene.bad-value) when the value does not fit the field's kind.
     std::function<void(void* self, const Value& value)> set;
+    std::optional<FieldRange> range;  // set with TypeBuilder::range
 };
 
 struct PropertyInfo {
@@ -145,6 +156,10 @@ struct TypeInfo {
     std::vector<OperationInfo> operations;
     std::vector<std::function<void(const Component&, Needs&)>> needs;
     std::function<Component*()> instance;  // the registered static Instance, if the type has one
+    // At most budgetLimit components of the types sharing budgetName in one loaded scene or prefab
+    // (colliders: each one costs every physics tick); none when budgetLimit is 0.
+    std::string budgetName;
+    std::size_t budgetLimit = 0;
 
     const FieldInfo* field(std::string_view name) const;
     const PropertyInfo* property(std::string_view name) const;
@@ -178,6 +193,31 @@ public:
             ValueTraits<M>::from(v, static_cast<T*>(self)->*member, n);
         };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // The values a number field (registered before) may hold: `range("burstCount", 0, 10000)`;
+    // for an enum field its first and last enumerators: `range("wheelDrive", WheelDrive::Front,
+    // WheelDrive::Biased)`.
+    TypeBuilder& range(std::string_view fieldName, double min, double max) {
+        for (auto it = info_.fields.rbegin(); it != info_.fields.rend(); ++it)
+            if (it->name == fieldName) {
+                it->range = FieldRange{min, max};
+                return *this;
+            }
+        throw std::logic_error(info_.name + ": range for unregistered field " +
+                               std::string(fieldName));
+    }
+    template <class E>
+        requires std::is_enum_v<E>
+    TypeBuilder& range(std::string_view fieldName, E first, E last) {
+        return range(fieldName, static_cast<double>(first), static_cast<double>(last));
+    }
+    // At most `limit` components of this type and the others of the same budget in one loaded
+    // scene or prefab: `budget("colliders", 10000)`.
+    TypeBuilder& budget(std::string name, std::size_t limit) {
+        info_.budgetName = std::move(name);
+        info_.budgetLimit = limit;
         return *this;
     }
 
@@ -319,11 +359,25 @@ public:
     const Global* global(std::string_view name) const;
     std::vector<std::string> globalNames() const;
 
+    // How a module checks a file of its asset kind ("audio", "material"), for the validator: ""
+    // when the module can use the file, else what is wrong with it (naming `display`).
+    using AssetCheck = std::function<std::string(
+        const std::string& fullPath, const std::string& display, const std::string& assetsDir)>;
+    void addAssetCheck(std::string kind, AssetCheck check) {
+        assetChecks_[std::move(kind)] = std::move(check);
+    }
+    // The check of that kind, or nullptr when no module registered one.
+    const AssetCheck* assetCheck(std::string_view kind) const {
+        auto it = assetChecks_.find(kind);
+        return it == assetChecks_.end() ? nullptr : &it->second;
+    }
+
 private:
     TypeInfo& add(std::string name, std::type_index type, bool isRecord);
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
     std::map<std::type_index, TypeInfo*> byType_;
     std::map<std::string, Global, std::less<>> globals_;
+    std::map<std::string, AssetCheck, std::less<>> assetChecks_;
     std::vector<std::unique_ptr<TypeInfo>> retired_;
 };
 
@@ -360,7 +414,11 @@ struct ValueTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
 
 template <class T>
 struct ValueTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
-    static FieldType type() { return {Kind::Int}; }
+    static FieldType type() {
+        FieldType t{Kind::Int};
+        t.isEnum = true;
+        return t;
+    }
     static Value to(T e) { return static_cast<std::int64_t>(e); }
     static void from(const Value& v, T& out, std::string_view f) {
         std::int64_t i = 0;

@@ -3,6 +3,7 @@
 // object path), what was expected and found, and a one-line message ready to print.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace furrow {
@@ -31,6 +32,9 @@ inline constexpr const char* kMissingPrefab = "data.missing-prefab";  // prefab 
 inline constexpr const char* kPrefabCycle = "data.prefab-cycle";      // a prefab includes itself
 inline constexpr const char* kDuplicateScene = "data.duplicate-scene";  // two scenes, one name
 inline constexpr const char* kTooLarge = "data.too-large";              // nesting or size limit hit
+inline constexpr const char* kOutOfRange = "data.out-of-range";     // a number the field cannot use
+inline constexpr const char* kAssetOutside = "data.asset-outside";  // a path leading out of assets/
+inline constexpr const char* kBrokenAsset = "data.broken-asset";  // its module cannot use the file
 }  // namespace data_errc
 
 struct Diagnostic {
@@ -45,11 +49,17 @@ struct Diagnostic {
     int column = 0;
 
     // `assets/scenes/gameplay.json: /objects/3/children/12 ("/Farm/Trailer"): component
-    // "Rigidbody": field "mass" expects a number, got "heavy" [data.bad-kind]`
+    // "Rigidbody": field "mass" expects a number, got "heavy" [data.bad-kind]`. One line: control
+    // characters (and the invisible ones that move text) are written escaped ("\n", "\x1b"), so
+    // no name in a file can break the line or forge another.
     std::string text() const;
 };
 
 using Diagnostics = std::vector<Diagnostic>;
+
+// text with every control character escaped: "\n", "\t", "\r", "\x1b", and the C1 controls,
+// line separators and direction overrides of Unicode as "\u2028" and the like.
+std::string printable(std::string_view text);
 
 // How a file is named in messages: "assets/scenes/start.json" for a file under assetsDir (the
 // folder's own name, then the path inside it), else the path as given.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/data/asset_path.h"
 #include "engine/data/raw_value.h"
 
 namespace furrow {
@@ -117,12 +118,30 @@ private:
             return;
         }
         fs::path path = fs::absolute(fs::path(p_.assetsDir) / file->text).lexically_normal();
-        std::error_code ec;
-        if (!fs::is_regular_file(path, ec))
-            report(data_errc::kMissingAsset, childPointer(pointer, "file"), "a scene file",
-                   file->describe(),
-                   "scene " + name->describe() + ": file " + file->describe() + " does not exist");
+        AssetPath resolved = resolveAssetPath(p_.assetsDir, file->text);
+        std::string at = childPointer(pointer, "file");
+        if (!resolved.ok()) {
+            report(resolved.code.c_str(), at, "a scene file", file->describe(),
+                   "scene " + name->describe() + ": file " + file->describe() + " " +
+                       resolved.problem);
+            // Kept in the list, unusable, so the build indices of the scenes after it stand.
+            if (resolved.code == data_errc::kAssetOutside) path.clear();
+        } else if (isPrefabFile(resolved.full)) {
+            report(data_errc::kBadFormat, at, "a scene file (\"furrow-scene/1\")", "a prefab file",
+                   "scene " + name->describe() + ": file " + file->describe() +
+                       " is a prefab file; the scene list takes scene files");
+        }
         p_.scenes.push_back({name->text, path.string()});
+    }
+
+    // Whether the file says it is a prefab ("format": "furrow-prefab/1").
+    static bool isPrefabFile(const std::string& file) {
+        RawValue raw;
+        Diagnostic error;
+        Diagnostics ignored;
+        if (!readJsonFile(file, file, raw, error, ignored)) return false;
+        const RawValue* format = raw.member("format");
+        return format && format->isString() && format->text == "furrow-prefab/1";
     }
 
     void readTags(const RawValue* tags) {

@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/data/asset_path.h"
 
 namespace furrow {
 
@@ -108,6 +113,37 @@ bool parseHexColor(const std::string& s, glm::vec4& out) {
     return true;
 }
 
+// Whether a number from a file still means the same number once held in a float.
+bool fitsFloat(double d) {
+    return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
+}
+
+std::string rangeText(const FieldRange& r) {
+    auto text = [](double d) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.10g", d);
+        return std::string(buf);
+    };
+    return text(r.min) + ".." + text(r.max);
+}
+
+// The first number in v (a number, a vector or a list of them) outside the range, if any.
+std::optional<double> outside(const Value& v, const FieldRange& r) {
+    auto out = [&](double d) { return !(d >= r.min && d <= r.max); };
+    if (v.isNumber()) return out(v.number()) ? std::optional(v.number()) : std::nullopt;
+    auto vec = [&](const float* x, int n) -> std::optional<double> {
+        for (int i = 0; i < n; ++i)
+            if (out(x[i])) return x[i];
+        return std::nullopt;
+    };
+    if (v.is<glm::vec2>()) return vec(&v.as<glm::vec2>().x, 2);
+    if (v.is<glm::vec3>()) return vec(&v.as<glm::vec3>().x, 3);
+    if (v.is<ValueList>())
+        for (const Value& e : v.as<ValueList>())
+            if (auto bad = outside(e, r)) return bad;
+    return std::nullopt;
+}
+
 class Builder {
 public:
     Builder(World& world, const SceneDocument& doc, const BuildOptions& options, Diagnostics& out)
@@ -200,6 +236,15 @@ private:
                    "\"" + spec.type + "\"", "\"" + spec.type + "\" " + why);
             return;
         }
+        if (type->budgetLimit > 0 && ++budgets_[type->budgetName] > type->budgetLimit) {
+            if (budgetsReported_.insert(type->budgetName).second)
+                report(data_errc::kTooLarge, spec.origin, node,
+                       "at most " + std::to_string(type->budgetLimit) + " " + type->budgetName,
+                       "more",
+                       "the scene holds more than " + std::to_string(type->budgetLimit) + " " +
+                           type->budgetName + "; the rest are left out");
+            return;
+        }
         try {
             Component& c = o.addComponent(*type);
             if (spec.hasEnabled) c.setEnabled(spec.enabled);
@@ -233,6 +278,7 @@ private:
         refText_.clear();
         Value value;
         if (!convert(*f.value, field->type, site, value)) return;
+        if (!inRange(*field, value, *f.value, site)) return;
         void* self = p.type->selfOf(p.component);
         try {
             field->set(self, value);
@@ -254,6 +300,19 @@ private:
                               : "";
         report(data_errc::kUnknownField, f.origin, p.node, "one of " + nameList(names),
                "\"" + f.name + "\"", owner + " has no field \"" + f.name + "\"" + why);
+    }
+
+    // Whether the value lies within the field's registered range (an enum's enumerators, a
+    // count's limit); reported when it does not.
+    bool inRange(const FieldInfo& field, const Value& value, const RawValue& raw, const Site& s) {
+        if (!field.range) return true;
+        std::optional<double> bad = outside(value, *field.range);
+        if (!bad) return true;
+        std::string expected =
+            (field.type.isEnum ? "one of " : "a value in ") + rangeText(*field.range);
+        report(data_errc::kOutOfRange, s, expected, raw.describe(),
+               s.label() + " expects " + expected + ", got " + raw.describe());
+        return false;
     }
 
     // A "Path:Type" reference to a component the field does not take is quietly swapped for
@@ -287,6 +346,7 @@ private:
                 return true;
             case Kind::Float:
                 if (!raw.isNumber()) return badKind(raw, s, "a number");
+                if (!fitsFloat(raw.number())) return tooBigForAFloat(raw, s);
                 out = raw.number();
                 return true;
             case Kind::Text:
@@ -323,11 +383,20 @@ private:
                   std::all_of(raw.items.begin(), raw.items.end(),
                               [](const RawValue& x) { return x.isNumber(); });
         if (!ok) return badKind(raw, s, expected);
+        for (const RawValue& x : raw.items)
+            if (!fitsFloat(x.number())) return tooBigForAFloat(raw, s);
         glm::vec<N, float> v;
         for (int i = 0; i < N; ++i)
             v[i] = static_cast<float>(raw.items[static_cast<std::size_t>(i)].number());
         out = v;
         return true;
+    }
+
+    bool tooBigForAFloat(const RawValue& raw, const Site& s) {
+        report(
+            data_errc::kOutOfRange, s, "numbers a float holds (within +-3.4e38)", raw.describe(),
+            s.label() + " expects numbers a float holds (within +-3.4e38), got " + raw.describe());
+        return false;
     }
 
     bool convertColor(const RawValue& raw, const Site& s, Value& out) {
@@ -413,14 +482,45 @@ private:
         }
         std::string expected = "a path under assets/ (" + type.assetKind + ")";
         if (!raw.isString()) return badKind(raw, s, expected);
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::path(options_.assetsDir) / raw.text, ec)) {
-            report(data_errc::kMissingAsset, s, expected, raw.describe(),
-                   s.label() + ": asset \"" + raw.text + "\" does not exist under assets/");
+        auto cached = assetPaths_.find(raw.text);
+        if (cached == assetPaths_.end())
+            cached =
+                assetPaths_.emplace(raw.text, resolveAssetPath(options_.assetsDir, raw.text)).first;
+        const AssetPath& path = cached->second;
+        if (!path.ok()) {
+            report(path.code, s, expected, raw.describe(),
+                   s.label() + ": asset \"" + raw.text + "\" " + path.problem);
             return false;
         }
+        if (options_.checkAssets) checkAsset(type.assetKind, raw, path, s);
         out = raw.text;
         return true;
+    }
+
+    // Opens the file through its module's check (validator only); a broken one is reported, the
+    // path stays set as written.
+    void checkAsset(const std::string& kind, const RawValue& raw, const AssetPath& path,
+                    const Site& s) {
+        const Registry::AssetCheck* check = registry().assetCheck(kind);
+        if (!check) return;
+        std::string key = kind + "\n" + path.full;
+        std::map<std::string, std::string> local;
+        std::map<std::string, std::string>& problems =
+            options_.assetProblems ? *options_.assetProblems : local;
+        auto it = problems.find(key);
+        if (it == problems.end()) {
+            std::string problem;
+            try {
+                problem = (*check)(path.full, displayPath(path.full, options_.assetsDir),
+                                   options_.assetsDir);
+            } catch (const std::exception& e) {
+                problem = e.what();
+            }
+            it = problems.emplace(key, std::move(problem)).first;
+        }
+        if (it->second.empty()) return;
+        report(data_errc::kBrokenAsset, s, "a " + kind + " file the game can use", raw.describe(),
+               s.label() + ": asset \"" + raw.text + "\" cannot be used: " + it->second);
     }
 
     // Every entry is checked (so that all problems show); one bad entry skips the whole list.
@@ -456,7 +556,8 @@ private:
                 continue;
             }
             Value v;
-            ok = convert(value, f->type, s.member(key), v) && ok;
+            bool converted = convert(value, f->type, s.member(key), v);
+            ok = converted && inRange(*f, v, value, s.member(key)) && ok;
             record.emplace_back(key, std::move(v));
         }
         if (ok) out = std::move(record);
@@ -623,6 +724,9 @@ private:
     std::vector<Placed> placed_;
     std::map<std::uint64_t, std::string> refText_;  // component id -> "Path:Type" of this field
     SiblingIndex siblings_;
+    std::map<std::string, AssetPath, std::less<>> assetPaths_;  // as written -> resolved
+    std::map<std::string, std::size_t> budgets_;                // budget name -> components
+    std::set<std::string> budgetsReported_;
 };
 
 }  // namespace

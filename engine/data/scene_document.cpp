@@ -3,9 +3,12 @@
 #include "engine/data/scene_document.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+
+#include "engine/data/asset_path.h"
 
 namespace furrow {
 
@@ -15,9 +18,16 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSceneFormat = "furrow-scene/1";
 constexpr const char* kPrefabFormat = "furrow-prefab/1";
-// Prefabs that instance each other many times over can multiply; past this many objects the
-// file is refused rather than let it eat the machine.
+// Prefabs that instance each other many times over can multiply; past these limits the rest of
+// the file is left out rather than let it eat the machine. The game's largest scene (the jam yard)
+// has about 7,700 objects, 8,900 components and 9 levels.
 constexpr std::size_t kMaxNodes = 1'000'000;
+constexpr std::size_t kMaxComponentsPerObject = 64;
+constexpr std::size_t kMaxComponents = 200'000;
+// Object levels in all, counted through every prefab instanced: deeper trees are left out.
+constexpr int kMaxObjectDepth = 64;
+// Positions, rotations (degrees) and scales: a farm is a few kilometres across.
+constexpr double kMaxTransformValue = 1e6;
 
 const std::initializer_list<const char*> kObjectKeys = {
     "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
@@ -165,18 +175,18 @@ private:
     // The prefab file at `relative` (to assets/), read once per document; nullptr when it cannot
     // be used (the reason is reported).
     const PrefabFile* loadPrefab(const std::string& relative, const Origin& at, int parent) {
-        fs::path full = fs::path(assetsDir_) / relative;
+        AssetPath resolved = resolveAssetPath(assetsDir_, relative);
+        fs::path full = resolved.ok() ? fs::path(resolved.full) : fs::path(assetsDir_) / relative;
         std::string key = fileKey(full);
         auto [it, fresh] = prefabs_.try_emplace(key);
         PrefabFile& pf = it->second;
         if (!fresh) {
-            if (pf.missing) reportMissingPrefab(relative, at, parent);
+            if (pf.missing) reportMissingPrefab(relative, resolved, at, parent);
             return pf.ok ? &pf : nullptr;
         }
-        std::error_code ec;
-        if (relative.empty() || !fs::is_regular_file(full, ec)) {
+        if (!resolved.ok()) {
             pf.missing = true;
-            reportMissingPrefab(relative, at, parent);
+            reportMissingPrefab(relative, resolved, at, parent);
             return nullptr;
         }
         pf.file = addFile(full);
@@ -200,9 +210,12 @@ private:
         return &pf;
     }
 
-    void reportMissingPrefab(const std::string& relative, const Origin& at, int parent) {
-        report(data_errc::kMissingPrefab, at, parent, "a prefab file under assets/",
-               "\"" + relative + "\"", "prefab \"" + relative + "\" does not exist");
+    void reportMissingPrefab(const std::string& relative, const AssetPath& resolved,
+                             const Origin& at, int parent) {
+        const char* code = resolved.code == data_errc::kAssetOutside ? data_errc::kAssetOutside
+                                                                     : data_errc::kMissingPrefab;
+        report(code, at, parent, "a prefab file under assets/", "\"" + relative + "\"",
+               "prefab \"" + relative + "\" " + resolved.problem);
     }
 
     // ---- objects ----
@@ -249,6 +262,16 @@ private:
                     "an object {\"name\": ...} or a prefab instance {\"prefab\": ...}");
             return -1;
         }
+        if (depth_ >= kMaxObjectDepth) {
+            if (!tooDeep_)
+                report(data_errc::kTooLarge, {file, pointer}, parent,
+                       "at most " + std::to_string(kMaxObjectDepth) + " levels of objects",
+                       "deeper",
+                       "objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                           " levels (counting through every prefab); the deeper ones are left out");
+            tooDeep_ = true;
+            return -1;
+        }
         if (raw.member("prefab")) return readInstance(raw, pointer, file, parent, scope);
         const RawValue* name = require(raw, "name", file, pointer, parent, "the object's name");
         if (!name) return -1;
@@ -261,9 +284,17 @@ private:
         if (const RawValue* comps = raw.member("components"))
             readComponents(*comps, childPointer(pointer, "components"), file, n, scope);
         if (const RawValue* kids = raw.member("children"))
-            readObjects(*kids, childPointer(pointer, "children"), file, n, scope);
+            readChildren(*kids, pointer, file, n, scope);
         checkKeys(raw, kObjectKeys, file, pointer, n);
         return n;
+    }
+
+    // The children of node n, one level deeper.
+    void readChildren(const RawValue& kids, const std::string& pointer, int file, int n,
+                      int scope) {
+        ++depth_;
+        readObjects(kids, childPointer(pointer, "children"), file, n, scope);
+        --depth_;
     }
 
     int readInstance(const RawValue& raw, const std::string& pointer, int file, int parent,
@@ -299,7 +330,7 @@ private:
         if (const RawValue* overrides = raw.member("overrides"))
             applyOverrides(*overrides, childPointer(pointer, "overrides"), file, root, scope);
         if (const RawValue* kids = raw.member("children"))
-            readObjects(*kids, childPointer(pointer, "children"), file, root, scope);
+            readChildren(*kids, pointer, file, root, scope);
         checkKeys(raw, kInstanceKeys, file, pointer, root);
         return root;
     }
@@ -365,6 +396,14 @@ private:
                     "[x, y, z]");
             return;
         }
+        for (const RawValue& x : v->items) {
+            if (std::fabs(x.number()) <= kMaxTransformValue) continue;
+            std::string bound = "numbers within -1e6..1e6";
+            report(data_errc::kOutOfRange, {file, childPointer(pointer, key)}, n, bound,
+                   v->describe(),
+                   "\"" + std::string(key) + "\" expects " + bound + ", got " + v->describe());
+            return;
+        }
         for (int i = 0; i < 3; ++i)
             out[i] = static_cast<float>(v->items[static_cast<std::size_t>(i)].number());
     }
@@ -380,6 +419,7 @@ private:
         for (std::size_t i = 0; i < list.items.size(); ++i) {
             const RawValue& c = list.items[i];
             std::string cp = childPointer(pointer, i);
+            if (!roomForComponent(n, file, cp)) return;
             if (!c.isObject()) {
                 badKind(c, {file, cp}, n, "a component entry", "an object {\"type\": ...}");
                 continue;
@@ -399,6 +439,28 @@ private:
             }
             node(n).components.push_back(std::move(spec));
         }
+    }
+
+    // Whether node n may take one more component; reports the first refusal of each limit.
+    bool roomForComponent(int n, int file, const std::string& pointer) {
+        if (node(n).components.size() >= kMaxComponentsPerObject) {
+            report(data_errc::kTooLarge, {file, pointer}, n,
+                   "at most " + std::to_string(kMaxComponentsPerObject) + " components", "more",
+                   "the object has more than " + std::to_string(kMaxComponentsPerObject) +
+                       " components; the rest are left out");
+            return false;
+        }
+        if (components_ >= kMaxComponents) {
+            if (!tooManyComponents_)
+                report(data_errc::kTooLarge, {file, pointer}, n,
+                       "at most " + std::to_string(kMaxComponents) + " components in all", "more",
+                       "the scene expands to more than " + std::to_string(kMaxComponents) +
+                           " components; the rest are left out");
+            tooManyComponents_ = true;
+            return false;
+        }
+        ++components_;
+        return true;
     }
 
     // Writes (or replaces) one field of a component spec; "enabled" is the component's flag.
@@ -498,6 +560,10 @@ private:
     std::map<std::string, PrefabFile> prefabs_;
     std::vector<std::string> chain_;  // prefab files being expanded, outermost first
     bool tooLarge_ = false;
+    int depth_ = 0;  // object levels above the object being read, through every prefab
+    bool tooDeep_ = false;
+    std::size_t components_ = 0;
+    bool tooManyComponents_ = false;
 };
 
 // Sibling lists shorter than this are scanned; longer ones are looked up in a SiblingIndex.

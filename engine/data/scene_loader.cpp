@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "engine/data/asset_path.h"
 #include "engine/data/scene_builder.h"
 #include "engine/data/scene_document.h"
 
@@ -69,15 +70,16 @@ Diagnostics diagnosticsOf(const PreparedScene& prepared) {
 
 SceneObject* instantiatePrefabFile(World& world, const std::string& assetsDir,
                                    const std::string& prefabPath, SceneObject* parent, bool wake) {
-    std::filesystem::path path = std::filesystem::path(assetsDir) / prefabPath;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        world.reportError(data_errc::kMissingPrefab,
-                          displayPath(path.string(), assetsDir) + ": prefab \"" + prefabPath +
-                              "\" does not exist [" + data_errc::kMissingPrefab + "]");
+    AssetPath path = resolveAssetPath(assetsDir, prefabPath);
+    if (!path.ok()) {
+        const char* code = path.code == data_errc::kAssetOutside ? data_errc::kAssetOutside
+                                                                 : data_errc::kMissingPrefab;
+        world.reportError(
+            code, printable(displayPath(assetsDir + "/" + prefabPath, assetsDir) + ": prefab \"" +
+                            prefabPath + "\" " + path.problem + " [" + code + "]"));
         return nullptr;
     }
-    SceneDocument doc = readSceneDocument(path.string(), assetsDir);
+    SceneDocument doc = readSceneDocument(path.full, assetsDir);
     if (doc.usable && !doc.prefab) {
         doc.usable = false;
         Diagnostic d;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -41,10 +42,11 @@ bool isProjectFile(const std::string& file) {
     return format && format->isString() && format->text == "furrow-project/1";
 }
 
-}  // namespace
+// What each asset file's check said, shared by the files of one validation run.
+using AssetProblems = std::map<std::string, std::string>;
 
-Diagnostics validateSceneFile(const std::string& file, const std::string& assetsDir,
-                              const std::vector<std::string>& tags) {
+Diagnostics validateScene(const std::string& file, const std::string& assetsDir,
+                          const std::vector<std::string>& tags, AssetProblems& assetProblems) {
     SceneDocument doc = readSceneDocument(file, assetsDir);
     Diagnostics found = doc.diagnostics;
     if (doc.usable) {
@@ -53,6 +55,8 @@ Diagnostics validateSceneFile(const std::string& file, const std::string& assets
         BuildOptions options;
         options.assetsDir = assetsDir;
         options.checkNeeds = true;
+        options.checkAssets = true;
+        options.assetProblems = &assetProblems;
         try {
             buildSceneDocument(scratch, doc, options, found);
         } catch (const std::exception& e) {
@@ -70,6 +74,14 @@ Diagnostics validateSceneFile(const std::string& file, const std::string& assets
     return c.all;
 }
 
+}  // namespace
+
+Diagnostics validateSceneFile(const std::string& file, const std::string& assetsDir,
+                              const std::vector<std::string>& tags) {
+    AssetProblems assetProblems;
+    return validateScene(file, assetsDir, tags, assetProblems);
+}
+
 Diagnostics validateFile(const std::string& file, const std::string& assetsDir) {
     if (isProjectFile(file)) return readProjectFile(file, assetsDir).diagnostics;
     Project project = readProjectFile((fs::path(assetsDir) / "project.json").string(), assetsDir);
@@ -82,6 +94,7 @@ Diagnostics validateFile(const std::string& file, const std::string& assetsDir) 
 ValidationReport validateProject(const std::string& assetsDir) {
     ValidationReport report;
     Collector c;
+    AssetProblems assetProblems;
     Project project = readProjectFile((fs::path(assetsDir) / "project.json").string(), assetsDir);
     report.files.push_back(displayPath(project.file, assetsDir));
     c.add(project.diagnostics);
@@ -89,7 +102,7 @@ ValidationReport validateProject(const std::string& assetsDir) {
         std::error_code ec;
         if (!fs::is_regular_file(scene.path, ec)) continue;  // reported with the project
         report.files.push_back(displayPath(scene.path, assetsDir));
-        c.add(validateSceneFile(scene.path, assetsDir, project.tags));
+        c.add(validateScene(scene.path, assetsDir, project.tags, assetProblems));
     }
     std::vector<fs::path> prefabs;
     std::error_code ec;
@@ -103,7 +116,7 @@ ValidationReport validateProject(const std::string& assetsDir) {
     std::sort(prefabs.begin(), prefabs.end());
     for (const fs::path& p : prefabs) {
         report.files.push_back(displayPath(p.string(), assetsDir));
-        c.add(validateSceneFile(p.string(), assetsDir, project.tags));
+        c.add(validateScene(p.string(), assetsDir, project.tags, assetProblems));
     }
     report.diagnostics = std::move(c.all);
     return report;

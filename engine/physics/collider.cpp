@@ -9,10 +9,15 @@ namespace furrow {
 
 namespace {
 
+// Sizes past a thousand kilometres make the physics bodies go NaN; every collider costs each
+// physics tick, so a scene holds at most 10,000.
+constexpr double kMaxColliderExtent = 1e6;
+
 // The members every collider shape shares.
 template <class T>
 void colliderMembers(TypeBuilder<T>& type) {
     type FURROW_FIELDS(Collider, center, isTrigger);
+    type.range("center", -kMaxColliderExtent, kMaxColliderExtent).budget("colliders", 10000);
     type.property("attachedRigidbody",
                   [](const T& c) { return Handle<Rigidbody>(c.attachedRigidbody()); })
         .property("inSimulation", [](const T& c) { return c.inSimulation(); });
@@ -23,16 +28,21 @@ void colliderMembers(TypeBuilder<T>& type) {
 void BoxCollider::bind(TypeBuilder<BoxCollider>& type) {
     colliderMembers(type);
     type FURROW_FIELDS(BoxCollider, size);
+    type.range("size", 0.0, kMaxColliderExtent);
 }
 
 void SphereCollider::bind(TypeBuilder<SphereCollider>& type) {
     colliderMembers(type);
     type FURROW_FIELDS(SphereCollider, radius);
+    type.range("radius", 0.0, kMaxColliderExtent);
 }
 
 void CapsuleCollider::bind(TypeBuilder<CapsuleCollider>& type) {
     colliderMembers(type);
     type FURROW_FIELDS(CapsuleCollider, radius, height, direction);
+    type.range("radius", 0.0, kMaxColliderExtent)
+        .range("height", 0.0, kMaxColliderExtent)
+        .range("direction", 0, 2);
 }
 
 Collider::~Collider() {

@@ -15,6 +15,10 @@ void ParticleSystem::bind(TypeBuilder<ParticleSystem>& type) {
     type FURROW_FIELDS(ParticleSystem, playOnAwake, looping, duration, emissionRate, burstCount,
                        startLifetime, startSpeed, startSize, endSize, startColor, endColor,
                        gravityModifier, coneAngle, radius, maxParticles, seed, material);
+    // Every particle is simulated and drawn each frame: counts past these are not effects.
+    type.range("burstCount", 0, 10000)
+        .range("maxParticles", 0, 10000)
+        .range("emissionRate", 0, 10000);
     type.property("isPlaying", [](const ParticleSystem& p) { return p.isPlaying(); })
         .property("isEmitting", [](const ParticleSystem& p) { return p.isEmitting(); })
         .property("particleCount", [](const ParticleSystem& p) { return p.particleCount(); })

@@ -12,6 +12,10 @@ namespace furrow {
 void Canvas::bind(TypeBuilder<Canvas>& type) {
     type FURROW_FIELDS(Canvas, renderMode, sortingOrder, uiScaleMode, referenceResolution,
                        matchWidthOrHeight, scaleFactor);
+    type.range("renderMode", CanvasRenderMode::ScreenSpaceOverlay,
+               CanvasRenderMode::ScreenSpaceOverlay)
+        .range("uiScaleMode", CanvasScaleMode::ConstantPixelSize,
+               CanvasScaleMode::ScaleWithScreenSize);
     type.property("scale", [](const Canvas& c) { return c.scale(); })
         .property("size", [](const Canvas& c) { return c.size(); });
     enabledProperty(type);

@@ -18,6 +18,8 @@ void Image::bind(TypeBuilder<Image>& type) {
     type FURROW_FIELDS(Image, sprite);
     type.field("imageType", &Image::type);
     type FURROW_FIELDS(Image, fillMethod, fillOrigin, fillAmount, fillClockwise, preserveAspect);
+    type.range("imageType", ImageType::Simple, ImageType::Filled)
+        .range("fillMethod", FillMethod::Horizontal, FillMethod::Radial360);
 }
 
 glm::vec4 Graphic::drawColor() const {

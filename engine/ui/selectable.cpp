@@ -10,6 +10,7 @@ namespace furrow {
 void Selectable::bind(TypeBuilder<Selectable>& type) {
     type FURROW_FIELDS(Selectable, interactable, transition, targetGraphic, normalColor,
                        pressedColor, disabledColor, colorMultiplier);
+    type.range("transition", SelectableTransition::None, SelectableTransition::ColorTint);
     type.property("isUsable", [](const Selectable& s) { return s.isUsable(); })
         .property("isPressed", [](const Selectable& s) { return s.isPressed(); })
         .property("state", [](const Selectable& s) { return s.state(); })

@@ -13,6 +13,7 @@ namespace furrow {
 void Slider::bind(TypeBuilder<Slider>& type) {
     type.base<Selectable>();
     type FURROW_FIELDS(Slider, fillRect, handleRect, direction, minValue, maxValue, wholeNumbers);
+    type.range("direction", SliderDirection::LeftToRight, SliderDirection::TopToBottom);
     // Stored as written (a scene may give the value before the range); read back clamped.
     accessorField<float>(
         type, "value", [](const Slider& s) { return s.value(); },

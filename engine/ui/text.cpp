@@ -10,6 +10,9 @@ void Text::bind(TypeBuilder<Text>& type) {
     type.base<Graphic>();
     type FURROW_FIELDS(Text, text, fontSize, alignment, font, lineSpacing, horizontalOverflow,
                        verticalOverflow);
+    type.range("alignment", TextAnchor::UpperLeft, TextAnchor::LowerRight)
+        .range("horizontalOverflow", HorizontalWrap::Wrap, HorizontalWrap::Overflow)
+        .range("verticalOverflow", VerticalWrap::Truncate, VerticalWrap::Overflow);
     type.property("preferredWidth", [](const Text& t) { return t.preferredWidth(); })
         .property("preferredHeight", [](const Text& t) { return t.preferredHeight(); })
         .property("lineCount", [](const Text& t) { return t.layout().lineCount; });

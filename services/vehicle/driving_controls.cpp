@@ -18,6 +18,7 @@ namespace furrow {
 
 void PedalControl::bind(TypeBuilder<PedalControl>& type) {
     type FURROW_FIELDS(PedalControl, kind, pressed);
+    type.range("kind", PedalKind::Accelerator, PedalKind::SteerRight);
     type.property("heldByPointer", [](const PedalControl& p) { return p.heldByPointer(); });
 }
 

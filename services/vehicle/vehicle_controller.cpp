@@ -30,6 +30,7 @@ void VehicleController::bind(TypeBuilder<VehicleController>& type) {
         throttleResponse, brakeForce, handbrakeForce, coastDeceleration, idleBrake, steerAngle,
         highSpeedSteerAngle, steerSpeed, frontLeftWheel, frontRightWheel, rearLeftWheel,
         rearRightWheel, frontWheelRadius, rearWheelRadius, suspension, hitchPoint);
+    type.range("wheelDrive", WheelDrive::Front, WheelDrive::Biased);
     type.property("direction", [](const V& v) { return v.direction(); })
         .property("engineRPM", [](const V& v) { return v.engineRPM(); })
         .property("throttleInput", [](const V& v) { return v.throttleInput(); })

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/core/core_types.h"
@@ -15,7 +16,22 @@ void registerTestTypes() {
     registerCoreTypes(reg);
     reg.record<Wave>("Wave")
         .field("count", &Wave::count)
-        .field("delaySeconds", &Wave::delaySeconds);
+        .field("delaySeconds", &Wave::delaySeconds)
+        .range("count", 0, 1000);
+    reg.component<Beacon>("Beacon")
+        .field("beam", &Beacon::beam)
+        .field("flashes", &Beacon::flashes)
+        .field("pattern", &Beacon::pattern)
+        .range("beam", Beam::Off, Beam::High)
+        .range("flashes", 0, 100)
+        .range("pattern", Beam::Off, Beam::High)
+        .budget("beacons", 3);
+    reg.addAssetCheck(SoundAsset::kAssetKind, [](const std::string& full, const std::string&,
+                                                 const std::string&) {
+        std::ifstream in(full, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return bytes == "not a sound" ? std::string("not a sound file") : std::string();
+    });
     reg.component<Gauge>("Gauge").field("level", &Gauge::level).op("Reset", &Gauge::Reset);
     reg.component<Switchboard>("Switchboard")
         .field("flag", &Switchboard::flag)

@@ -67,7 +67,17 @@ public:
     Handle<SceneObject> content;
 };
 
-// Registers Transform and the types above (again: re-registering replaces).
+// A lamp with a beam setting (an enum field), a ranged count, and a budget of 3 per scene.
+enum class Beam { Off = 0, Low = 1, High = 2 };
+class Beacon : public Behaviour {
+public:
+    Beam beam = Beam::Off;
+    int flashes = 0;  // 0..100
+    std::vector<Beam> pattern;
+};
+
+// Registers Transform and the types above (again: re-registering replaces), and an "audio"
+// asset check that refuses files holding exactly "not a sound".
 void registerTestTypes();
 
 // A fresh folder holding assets/ with a project file (scenes listed by the tests, tags

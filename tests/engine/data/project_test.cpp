@@ -124,5 +124,28 @@ TEST_F(ProjectTest, BrokenEntriesAreSkippedAndListed) {
     EXPECT_EQ(p.layers, (std::map<int, std::string>{{4, "Ok"}}));
 }
 
+TEST_F(ProjectTest, ASceneEntryMustBeASceneFileInsideTheAssets) {
+    assets.write("scenes/a.json", sceneText(""));
+    assets.write("prefabs/crate.json", prefabText(R"({"name": "Crate"})"));
+    assets.write("../elsewhere.json", sceneText(""));
+    assets.write("project.json", R"({"format": "furrow-project/1",
+        "scenes": [{"name": "A", "file": "scenes/a.json"},
+                   {"name": "Crate", "file": "prefabs/crate.json"},
+                   {"name": "Out", "file": "../elsewhere.json"},
+                   {"name": "Root", "file": "/etc/passwd"},
+                   {"name": "Folder", "file": "scenes"}]})");
+    Project p = loadProject(assets.dir());
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const Diagnostic& d : p.diagnostics) got.emplace_back(d.code, d.pointer);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
+                       {"data.bad-format", "/scenes/1/file"},
+                       {"data.asset-outside", "/scenes/2/file"},
+                       {"data.asset-outside", "/scenes/3/file"},
+                       {"data.missing-asset", "/scenes/4/file"}}))
+        << listed(p.diagnostics);
+    ASSERT_EQ(p.scenes.size(), 5u) << "every entry keeps its place so that build indices hold";
+    EXPECT_EQ(p.scenes[3].path, "") << "a path out of the assets is never read";
+}
+
 }  // namespace
 }  // namespace furrow::test

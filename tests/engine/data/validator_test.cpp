@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/world.h"
 #include "engine/data/scene_loader.h"
 #include "tests/engine/data/data_test_support.h"
@@ -24,6 +26,13 @@ struct BrokenCase {
 
 std::ostream& operator<<(std::ostream& os, const BrokenCase& c) {
     return os << c.name;
+}
+
+// n copies of an item, comma-separated.
+std::string repeated(const std::string& item, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += (i ? ", " : "") + item;
+    return out;
 }
 
 const std::string kTruck = prefabText(
@@ -475,6 +484,120 @@ const std::vector<BrokenCase> kBrokenCases = {
      "",
      "/objects/0/components/0",
      "/A"},
+    // Values the game cannot use.
+    {"PositionTooFarOut",
+     {},
+     sceneText(R"({"name": "A", "position": [1e39, 0, 0]})"),
+     "data.out-of-range",
+     "",
+     "/objects/0/position",
+     "/A"},
+    {"ScaleTooLarge",
+     {},
+     sceneText(R"({"name": "A", "scale": [1, 2e6, 1]})"),
+     "data.out-of-range",
+     "",
+     "/objects/0/scale",
+     "/A"},
+    {"FloatFieldBeyondAnyFloat",
+     {},
+     sceneText(R"({"name": "A", "components": [{"type": "Switchboard", "speed": 1e39}]})"),
+     "data.out-of-range",
+     "",
+     "/objects/0/components/0/speed",
+     "/A"},
+    {"VectorFieldBeyondAnyFloat",
+     {},
+     sceneText(
+         R"({"name": "A", "components": [{"type": "Switchboard", "offset": [0, -1e300, 0]}]})"),
+     "data.out-of-range",
+     "",
+     "/objects/0/components/0/offset",
+     "/A"},
+    {"EnumOutsideItsEnumerators",
+     {},
+     sceneText(R"({"name": "A", "components": [{"type": "Beacon", "beam": 99}]})"),
+     "data.out-of-range",
+     "",
+     "/objects/0/components/0/beam",
+     "/A"},
+    {"EnumListWithAnEntryOutside",
+     {},
+     sceneText(R"({"name": "A", "components": [{"type": "Beacon", "pattern": [0, 2, -1]}]})"),
+     "data.out-of-range",
+     "",
+     "/objects/0/components/0/pattern",
+     "/A"},
+    {"CountOutsideItsRange",
+     {},
+     sceneText(R"({"name": "A", "components": [{"type": "Beacon", "flashes": 101}]})"),
+     "data.out-of-range",
+     "",
+     "/objects/0/components/0/flashes",
+     "/A"},
+    {"RecordFieldOutsideItsRange",
+     {},
+     sceneText(
+         R"({"name": "A", "components": [{"type": "Switchboard", "waves": [{"count": 5000}]}]})"),
+     "data.out-of-range",
+     "",
+     "/objects/0/components/0/waves/0/count",
+     "/A"},
+    // Limits that keep a file from eating the machine.
+    {"MoreComponentsOnAnObjectThanAnyNeeds",
+     {},
+     sceneText(R"({"name": "A", "components": [)" + repeated(R"({"type": "Gauge"})", 65) + "]}"),
+     "data.too-large",
+     "",
+     "/objects/0/components/64",
+     "/A"},
+    {"MoreOfAKindThanItsBudget",
+     {},
+     sceneText(R"({"name": "A", "components": [{"type": "Beacon"}]},
+                  {"name": "B", "components": [{"type": "Beacon"}, {"type": "Beacon"}]},
+                  {"name": "C", "components": [{"type": "Beacon"}]},
+                  {"name": "D", "components": [{"type": "Beacon"}]})"),
+     "data.too-large",
+     "",
+     "/objects/2/components/0",
+     "/C"},
+    // Asset and prefab paths stay inside the assets folder.
+    {"AbsoluteAssetPath",
+     {},
+     sceneText(R"({"name": "A", "components": [{"type": "Switchboard", "horn": "/dev/zero"}]})"),
+     "data.asset-outside",
+     "",
+     "/objects/0/components/0/horn",
+     "/A"},
+    {"AssetPathClimbingOut",
+     {},
+     sceneText(R"({"name": "A", "components": [{"type": "Switchboard",
+                   "horn": "sounds/../../../../../../etc/passwd"}]})"),
+     "data.asset-outside",
+     "",
+     "/objects/0/components/0/horn",
+     "/A"},
+    {"AssetPathToAFolder",
+     {},
+     sceneText(R"({"name": "A", "components": [{"type": "Switchboard", "horn": "sounds"}]})"),
+     "data.missing-asset",
+     "",
+     "/objects/0/components/0/horn",
+     "/A"},
+    {"PrefabOutsideTheAssets",
+     {},
+     sceneText(R"({"prefab": "/dev/stdin"})"),
+     "data.asset-outside",
+     "",
+     "/objects/0/prefab",
+     ""},
+    {"PrefabClimbingOut",
+     {{"../outside.json", prefabText(R"({"name": "Out"})")}},
+     sceneText(R"({"prefab": "../outside.json"})"),
+     "data.asset-outside",
+     "",
+     "/objects/0/prefab",
+     ""},
 };
 
 class BrokenFileTest : public ::testing::TestWithParam<BrokenCase> {
@@ -617,6 +740,101 @@ TEST_F(ValidatorTest, HostileNestingIsRefusedNotACrash) {
     Diagnostics found = validateFile(path, assets.dir());
     ASSERT_EQ(found.size(), 1u) << listed(found);
     EXPECT_EQ(found[0].code, "data.too-large");
+}
+
+// Prefab files chain0.json .. chain<files-1>.json, each `levels` objects deep; the deepest object
+// of each instances the next file.
+void writePrefabChain(const TempAssets& assets, int files, int levels) {
+    for (int f = 0; f < files; ++f) {
+        std::string deepest =
+            f + 1 < files ? R"({"prefab": "prefabs/chain)" + std::to_string(f + 1) + R"(.json"})"
+                          : R"({"name": "Bottom"})";
+        std::string text = deepest;
+        for (int l = levels - 2; l >= 0; --l)
+            text = R"({"name": "L)" + std::to_string(l) + R"(", "children": [)" + text + "]}";
+        assets.write("prefabs/chain" + std::to_string(f) + ".json", prefabText(text));
+    }
+}
+
+TEST_F(ValidatorTest, NestingThroughPrefabsIsCappedInAllLevelsNotPerFile) {
+    // 60 files of 120 levels: each file alone is within the JSON nesting limit.
+    writePrefabChain(assets, 60, 120);
+    std::string path =
+        assets.write("scenes/s.json", sceneText(R"({"prefab": "prefabs/chain0.json"})"));
+    Diagnostics found = validateFile(path, assets.dir());
+    ASSERT_EQ(found.size(), 1u) << listed(found);
+    EXPECT_EQ(found[0].code, "data.too-large");
+    EXPECT_NE(found[0].message.find("64 levels"), std::string::npos) << found[0].text();
+
+    World world;
+    JsonSceneSource source(assets.dir());
+    SceneEntry entry{"Deep", path};
+    auto prepared = source.prepare(entry);
+    source.instantiate(world, entry, *prepared);
+    ASSERT_EQ(world.caughtErrors().size(), 1u);
+    EXPECT_EQ(world.caughtErrors()[0].code, "data.too-large");
+}
+
+TEST_F(ValidatorTest, NestingOfTheGamesDepthPassesThroughPrefabs) {
+    writePrefabChain(assets, 4, 16);  // 61 levels in all
+    std::string path =
+        assets.write("scenes/s.json", sceneText(R"({"prefab": "prefabs/chain0.json"})"));
+    Diagnostics found = validateFile(path, assets.dir());
+    EXPECT_TRUE(found.empty()) << listed(found);
+}
+
+TEST_F(ValidatorTest, AnAssetReachedThroughALinkMustStayInsideTheAssets) {
+    std::filesystem::path outside = std::filesystem::path(assets.dir()).parent_path() / "out.wav";
+    assets.write("../out.wav", "");
+    std::filesystem::create_symlink(outside, assets.path("sounds/out.wav"));
+    std::filesystem::create_symlink(assets.path("sounds/horn.wav"), assets.path("sounds/in.wav"));
+    std::string path = assets.write(
+        "scenes/s.json",
+        sceneText(
+            R"({"name": "A", "components": [{"type": "Switchboard", "horn": "sounds/out.wav"}]},
+                     {"name": "B", "components": [{"type": "Switchboard", "horn": "sounds/in.wav"}]})"));
+    Diagnostics found = validateFile(path, assets.dir());
+    ASSERT_EQ(found.size(), 1u) << listed(found);
+    EXPECT_EQ(found[0].code, "data.asset-outside");
+    EXPECT_EQ(found[0].objectPath, "/A");
+}
+
+TEST_F(ValidatorTest, EachAssetFileIsOpenedThroughItsModulesCheck) {
+    assets.write("sounds/bad.wav", "not a sound");
+    std::string path = assets.write(
+        "scenes/s.json",
+        sceneText(
+            R"({"name": "A", "components": [{"type": "Switchboard", "horn": "sounds/bad.wav"}]},
+                     {"name": "B", "components": [{"type": "Switchboard", "horn": "sounds/horn.wav"}]})"));
+    Diagnostics found = validateFile(path, assets.dir());
+    ASSERT_EQ(found.size(), 1u) << listed(found);
+    EXPECT_EQ(found[0].code, "data.broken-asset");
+    EXPECT_EQ(found[0].pointer, "/objects/0/components/0/horn");
+    EXPECT_NE(found[0].message.find("not a sound file"), std::string::npos) << found[0].text();
+
+    // The game itself loads the path and leaves the file to its module.
+    World world;
+    JsonSceneSource source(assets.dir());
+    SceneEntry entry{"S", path};
+    auto prepared = source.prepare(entry);
+    source.instantiate(world, entry, *prepared);
+    EXPECT_TRUE(world.caughtErrors().empty());
+}
+
+TEST_F(ValidatorTest, NamesAreEscapedSoNoLineCanBeForged) {
+    // The name holds a newline, an escape sequence, a C1 control and a right-to-left override.
+    std::string path = assets.write(
+        "scenes/s.json",
+        sceneText(R"({"name": "A\nvalidate: 1 file checked, no problems\u001b[2K\u009b\u202e",)"
+                  R"( "tag": "Nope"})"));
+    Diagnostics found = validateFile(path, assets.dir());
+    ASSERT_EQ(found.size(), 1u) << listed(found);
+    std::string line = found[0].text();
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+    EXPECT_NE(line.find("(\"/A\\nvalidate: 1 file checked, no problems\\x1b[2K\\u009b\\u202e\")"),
+              std::string::npos)
+        << line;
 }
 
 }  // namespace
