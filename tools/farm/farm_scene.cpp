@@ -89,12 +89,14 @@ Json handlerObject(const Layout& layout) {
                 stage[n++] = levelPath(layout.levels[3]) + "/" + c.name;
     }
     std::string hintOne = kindIn(layout, 0, "hint"), hintTwo = kindIn(layout, 1, "hint");
-    // The camera of level index 2's cutscene.
+    // The camera of level index 2's cutscene, among the objects its cutscene switches on (child 5
+    // of the level root; the layout's children follow the start pose).
+    constexpr std::size_t kLevel2CutsceneChild = 5;
     std::string levelCam;
-    if (layout.levels.size() > 2)
-        for (const LevelChild& c : layout.levels[2].children)
-            if (levelCam.empty())
-                levelCam = firstShotCamera(c, levelPath(layout.levels[2]) + "/" + c.name);
+    if (layout.levels.size() > 2 && layout.levels[2].children.size() >= kLevel2CutsceneChild) {
+        const LevelChild& c = layout.levels[2].children[kLevel2CutsceneChild - 1];
+        levelCam = firstShotCamera(c, levelPath(layout.levels[2]) + "/" + c.name);
+    }
     auto orNull = [](const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); };
     Json cutscenes = Json::array();
     for (const Shot& s : layout.cutscenes) cutscenes.push_back("/Cutscenes/" + s.name);
