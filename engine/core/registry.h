@@ -214,7 +214,7 @@ public:
         return range(fieldName, static_cast<double>(first), static_cast<double>(last));
     }
     // At most `limit` components of this type and the others of the same budget in one loaded
-    // scene or prefab: `budget("colliders", 10000)`.
+    // scene or prefab: `budget("colliders", 4096)`.
     TypeBuilder& budget(std::string name, std::size_t limit) {
         info_.budgetName = std::move(name);
         info_.budgetLimit = limit;

@@ -9,15 +9,16 @@ namespace furrow {
 
 namespace {
 
-// Sizes past a thousand kilometres make the physics bodies go NaN; every collider costs each
-// physics tick, so a scene holds at most 10,000.
+// Sizes past a thousand kilometres make the physics bodies go NaN. Every collider costs each
+// physics tick (overlapping ones pair up), so a scene holds at most 4,096; the game's largest
+// holds about 600.
 constexpr double kMaxColliderExtent = 1e6;
 
 // The members every collider shape shares.
 template <class T>
 void colliderMembers(TypeBuilder<T>& type) {
     type FURROW_FIELDS(Collider, center, isTrigger);
-    type.range("center", -kMaxColliderExtent, kMaxColliderExtent).budget("colliders", 10000);
+    type.range("center", -kMaxColliderExtent, kMaxColliderExtent).budget("colliders", 4096);
     type.property("attachedRigidbody",
                   [](const T& c) { return Handle<Rigidbody>(c.attachedRigidbody()); })
         .property("inSimulation", [](const T& c) { return c.inSimulation(); });

@@ -51,6 +51,25 @@ TEST(RegisteredTypes, TheGamesOwnTypesRefuseValuesTheyCannotUse) {
                            "data.out-of-range /objects/4/components/0/kind"));
 }
 
+TEST(RegisteredTypes, ASceneHoldsNoMoreCollidersThanThePhysicsCanStep) {
+    registerAllTypes();
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("furrow-colliders-" + std::to_string(getpid()) + ".json");
+    {
+        std::ofstream out(file);
+        out << R"({"format": "furrow-scene/1", "objects": [)";
+        for (int i = 0; i < 4097; ++i)
+            out << (i ? ", " : "") << R"({"name": "Crate)" << i << R"(", "components": [{"type": )"
+                << (i % 2 ? R"("BoxCollider"})" : R"("SphereCollider"})") << "]}";
+        out << "]}";
+    }
+    Diagnostics found = validateFile(file.string(), FURROW_ASSETS_DIR);
+    std::filesystem::remove(file);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].code, "data.too-large");
+    EXPECT_EQ(found[0].objectPath, "/Crate4096");
+}
+
 // A check's verdict on a file holding these bytes.
 std::string checkBytes(const std::string& kind, const std::string& bytes) {
     std::filesystem::path file = std::filesystem::temp_directory_path() /
