@@ -9,6 +9,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "game/driving/game_play_handler.h"
+#include "game/driving/game_play_internal.h"
 #include "game/driving/player.h"
 #include "game/frontend/frontend_types.h"
 #include "services/minimap/minimap.h"
@@ -27,7 +28,6 @@ constexpr int kTractors = 4;
 constexpr int kTractorChildren[kTractors] = {25, 16, 27, 14};
 constexpr int kCutscenes = 10;
 constexpr int kCutscenesRead[] = {0, 1, 4, 5, 8, 9};
-constexpr int kObjectivesPanel = 5;
 constexpr int kJeepNotice = 6;
 constexpr int kDirectionArrow = 1;
 
@@ -55,14 +55,16 @@ void vehicleNeeds(const GamePlayHandler& g, Needs& n) {
 }
 
 void objectivesNeeds(const GamePlayHandler& g, Needs& n) {
-    n.child(g.gameCanvas, {kObjectivesPanel, 0}, "gameCanvas");
+    n.child(g.gameCanvas, {driving_detail::kObjectivesPanel, 0}, "gameCanvas");
     n.child(g.gameCanvas, {kJeepNotice}, "gameCanvas");
     for (int level = 0; level < static_cast<int>(g.cargoLevels.size()); ++level) {
+        // The lines the objectives OK button hides: the rescue (3) and the last level (4) have
+        // more.
         std::vector<int> lines = {0, 1};
         if (level == 3) lines = {0, 1, 2, 3};
         if (level == 4) lines = {0, 1, 2};
         for (int line : lines)
-            n.child(g.gameCanvas, {kObjectivesPanel, 0, level, line}, "gameCanvas");
+            n.child(g.gameCanvas, {driving_detail::kObjectivesPanel, 0, level, line}, "gameCanvas");
     }
 }
 
@@ -139,7 +141,8 @@ void GamePlayHandler::bind(TypeBuilder<GamePlayHandler>& type) {
         .needs(objectivesNeeds)
         .needs(levelNeeds)
         .needs(controlNeeds)
-        .needs(cameraAndCutsceneNeeds);
+        .needs(cameraAndCutsceneNeeds)
+        .needs(levelScriptNeeds);
 }
 
 }  // namespace furrow

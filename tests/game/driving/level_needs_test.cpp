@@ -62,6 +62,16 @@ TEST_F(LevelNeedsTest, TheSceneBuiltAsTheContentMustBeMeetsEveryNeed) {
     EXPECT_THAT(issuesOf(nullptr), IsEmpty());
 }
 
+// The validator runs the controller's needs: a level root that lost a child the scripts reach is
+// reported there, not only by the level scripts' own check.
+TEST_F(LevelNeedsTest, TheControllerReportsTheLevelScriptsNeedsWithItsOwn) {
+    auto s = built(
+        [](World& w, LevelSceneRefs& scene) { w.destroy(scene.levels[3]->child(12).child(2)); });
+    std::vector<std::string> issues;
+    add(issues, needsOf(*s->scene.handler));
+    EXPECT_THAT(issues, Contains("scene.need-child mainLevels at /Levels/Level3/L3.12"));
+}
+
 TEST_F(LevelNeedsTest, EachWayTheContentCanBeWrongIsReportedWhereItIs) {
     struct Case {
         const char* what;
