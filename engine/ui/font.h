@@ -25,7 +25,9 @@ public:
         bool empty = true;                                 // nothing to draw (a space)
     };
 
-    // Reads and parses a TrueType file; nullptr with *error naming the file and the fault.
+    // Reads and parses a TrueType file; nullptr with *error naming the file and the fault. Every
+    // table the layout and the glyph renderer read is checked whole first (offsets, counts,
+    // outlines, composite glyphs, character map, kerning): a font that fails is refused.
     static std::shared_ptr<Font> load(const std::string& path, std::string* error);
     ~Font();
     Font(const Font&) = delete;
@@ -39,17 +41,21 @@ public:
     float lineGap() const { return lineGap_; }
     // The glyph for a code point (0, the missing-glyph box, when the font has none).
     int glyphIndex(char32_t codepoint) const;
-    // Metrics of a glyph (cached after the first call). Main thread only.
+    // Metrics of a glyph (cached after the first call); an index the font lacks is glyph 0. Main
+    // thread only.
     const Glyph& glyph(int index) const;
     // Extra advance between two glyphs, font units.
     float kerning(int left, int right) const;
+    int glyphCount() const { return numGlyphs_; }
 
 private:
     struct Impl;
     Font();
+    int usable(int index) const;
     std::unique_ptr<Impl> impl_;
     std::string path_;
     float ascent_ = 0.0f, descent_ = 0.0f, lineGap_ = 0.0f;
+    int numGlyphs_ = 0;
     mutable std::unordered_map<int, Glyph> glyphs_;
     mutable std::unordered_map<char32_t, int> indices_;
 };
