@@ -150,6 +150,14 @@ Json hudButton(const std::string& name, Vec2 position, const std::string& captio
                   onClick(method));
 }
 
+// A HUD button that a key presses too (while the HUD shows).
+Json hudButton(const std::string& name, Vec2 position, const std::string& caption,
+               const std::string& method, const std::string& key) {
+    Json b = hudButton(name, position, caption, method);
+    withComponent(b, Json{{"type", "KeyShortcut"}, {"key", key}, {"onPressed", onClick(method)}});
+    return b;
+}
+
 Json radio() {
     Json o = uiObject("Radio", anchored(kTopLeft, {kRowStart + 4 * kRowStep, -80}, kButtonSize));
     withComponent(o, image(kHudButton));
@@ -268,8 +276,8 @@ Json gameCanvas(const Layout& layout) {
     Json c = canvas("GameCanvas", 2);
     inactive(c);
     addChild(c, hudButton("PauseButton", {kRowStart, -80}, "II", "PauseButton"));
-    addChild(c, hudButton("CameraButton", {kRowStart + kRowStep, -80}, "CAM", "ChangeCamera"));
-    addChild(c, hudButton("Horn1Button", {kRowStart + 2 * kRowStep, -80}, "HORN", "PlayHorn1"));
+    addChild(c, hudButton("CameraButton", {kRowStart + kRowStep, -80}, "CAM", "ChangeCamera", "C"));
+    addChild(c, hudButton("Horn1Button", {kRowStart + 2 * kRowStep, -80}, "HORN", "PlayHorn1", "H"));
     addChild(c, hudButton("Horn2Button", {kRowStart + 3 * kRowStep, -80}, "HONK", "PlayHorn2"));
     addChild(c, radio());
     addChild(c, objectivesPanel(layout));

@@ -182,6 +182,8 @@ Json tractorRoot(const VehicleSpec& spec, const std::string& path, const Json& p
                              {"volume", num(0.3)},
                              {"loop", true},
                              {"playOnAwake", true}});
+    // The engine note follows the rpm.
+    withComponent(root, Json{{"type", "EngineSound"}});
 
     double frontX = 0.7, rearX = 0.95, frontZ = 1.35, rearZ = -0.75;
     // 0: the alternate camera, in the cab looking over the hood.
@@ -302,6 +304,7 @@ Json jeepRoot(const VehicleSpec& spec, const std::string& path) {
                              {"pitch", num(1.4)},
                              {"loop", true},
                              {"playOnAwake", true}});
+    withComponent(root, Json{{"type", "EngineSound"}});
     addChild(root, altCamera({-0.4, 1.55, -0.2}));
     Json body = object("BodyCollider");
     body["tag"] = "Player";
