@@ -26,7 +26,7 @@ constexpr int kRescueLevel = 3;
 constexpr int kArrowChild = 1;
 // A goal this near the point the direction arrow aims at is the one the arrow shows.
 constexpr float kArrowMatchMetres = 15.0f;
-constexpr double kTapRetrySeconds = 3.0;
+constexpr double kTapRetrySeconds = 1.5;
 constexpr float kSnapMarginMetres = 2.0f;
 // Whether a button's click is bound to one of these methods.
 bool boundTo(const Button& button, std::initializer_list<std::string_view> methods) {

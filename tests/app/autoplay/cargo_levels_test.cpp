@@ -1,8 +1,10 @@
-// Every cargo level is won in the real driving scene with every garage tractor, driven by the bot
-// with the game's own controls: each run pays the level's 100 coins, and the tractor meets the
-// level's triggers in the order of the level's scripted road as the farm layout lays it out.
+// Every cargo level is won in the real driving scene, driven by the bot with the game's own
+// controls, each garage tractor in one of them: each run pays the level's 100 coins, and the
+// tractor meets the level's triggers in the order of the level's scripted road as the farm layout
+// lays it out.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,6 @@
 
 namespace furrow {
 namespace {
-
-constexpr int kTractors = 4;
 
 // The triggers of a level's scripted road in tools/farm/farm_layout.json, in order, leaving out
 // the traffic zones (they fire on every pass and are not consumed).
@@ -61,30 +61,42 @@ std::string describe(const std::vector<CargoLeg>& legs) {
     return out.empty() ? "none" : out;
 }
 
-// One level per case, its four tractors inside, so that the levels play side by side.
-class CargoLevelTest : public ::testing::TestWithParam<int> {};
+struct LevelRun {
+    int level;
+    int tractor;
+};
 
-TEST_P(CargoLevelTest, IsWonWithEveryTractorMeetingItsTriggersInTheScriptedOrder) {
-    const int level = GetParam();
-    std::string problem;
-    const std::vector<std::string> road = scriptedTriggers(level, problem);
-    ASSERT_TRUE(problem.empty()) << problem;
-    ASSERT_FALSE(road.empty());
-    for (int tractor = 0; tractor < kTractors; ++tractor) {
-        SCOPED_TRACE("tractor " + std::to_string(tractor));
-        const CargoRunResult r = playCargoLevel(level, tractor, CargoAutoplayDef{});
-        EXPECT_TRUE(r.won) << r.problem;
-        EXPECT_EQ(r.coins, 100);
-        EXPECT_GT(r.distanceMetres, 50.0);
-        ASSERT_EQ(r.legs.size(), road.size()) << "met: " << describe(r.legs);
-        for (std::size_t i = 0; i < road.size(); ++i)
-            EXPECT_TRUE(isStep(r.legs[i].object, road[i]))
-                << "step " << i << " of the road is " << road[i] << ", met " << r.legs[i].object;
-    }
+void PrintTo(const LevelRun& run, std::ostream* os) {
+    *os << "level " << run.level << " tractor " << run.tractor;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, CargoLevelTest, ::testing::Values(0, 1, 2, 3, 4),
-                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+class CargoLevelTest : public ::testing::TestWithParam<LevelRun> {};
+
+TEST_P(CargoLevelTest, IsWonMeetingItsTriggersInTheScriptedOrder) {
+    const LevelRun run = GetParam();
+    std::string problem;
+    const std::vector<std::string> road = scriptedTriggers(run.level, problem);
+    ASSERT_TRUE(problem.empty()) << problem;
+    ASSERT_FALSE(road.empty());
+    const CargoRunResult r = playCargoLevel(run.level, run.tractor, CargoAutoplayDef{});
+    EXPECT_TRUE(r.won) << r.problem;
+    EXPECT_EQ(r.coins, 100);
+    EXPECT_GT(r.distanceMetres, 50.0);
+    ASSERT_EQ(r.legs.size(), road.size()) << "met: " << describe(r.legs);
+    for (std::size_t i = 0; i < road.size(); ++i)
+        EXPECT_TRUE(isStep(r.legs[i].object, road[i]))
+            << "step " << i << " of the road is " << road[i] << ", met " << r.legs[i].object;
+}
+
+// Every level once, and every tractor among them: the whole table of 20 runs is `furrow
+// autoplay cargo`, too long for the suite under the sanitizers.
+INSTANTIATE_TEST_SUITE_P(EveryLevel, CargoLevelTest,
+                         ::testing::Values(LevelRun{0, 0}, LevelRun{1, 1}, LevelRun{2, 2},
+                                           LevelRun{3, 3}, LevelRun{4, 0}),
+                         [](const auto& info) {
+                             return "Level" + std::to_string(info.param.level) + "Tractor" +
+                                    std::to_string(info.param.tractor);
+                         });
 
 }  // namespace
 }  // namespace furrow
