@@ -10,7 +10,9 @@ RoutineHandle Behaviour::startRoutine(Routine routine) {
 void Behaviour::stopRoutine(RoutineHandle handle) {
     if (handle.ownerId == id()) world().stopRoutine(handle);
 }
-void Behaviour::stopAllRoutines() { world().stopRoutinesOf(*this); }
+void Behaviour::stopAllRoutines() {
+    world().stopRoutinesOf(*this);
+}
 bool Behaviour::isRoutineRunning(RoutineHandle handle) const {
     return world().isRoutineRunning(handle);
 }
@@ -21,16 +23,30 @@ void Behaviour::invoke(std::string_view method, double delaySeconds) {
 bool Behaviour::isInvoking(std::string_view method) const {
     return world().isInvoking(*this, method);
 }
-void Behaviour::cancelInvoke() { world().cancelInvokes(*this); }
+void Behaviour::cancelInvoke() {
+    world().cancelInvokes(*this);
+}
 void Behaviour::cancelInvoke(std::string_view method) {
     if (!method.empty()) world().cancelInvokes(*this, method);
 }
 
-const Time& Behaviour::time() const { return world().time(); }
-SceneManager& Behaviour::scenes() const { return world().scenes(); }
-Input& Behaviour::input() const { return world().input(); }
-Screen& Behaviour::screen() const { return world().screen(); }
-Platform& Behaviour::platform() const { return world().platform(); }
-Random& Behaviour::random() const { return world().random(); }
+const Time& Behaviour::time() const {
+    return world().time();
+}
+SceneManager& Behaviour::scenes() const {
+    return world().scenes();
+}
+Input& Behaviour::input() const {
+    return world().input();
+}
+Screen& Behaviour::screen() const {
+    return world().screen();
+}
+Platform& Behaviour::platform() const {
+    return world().platform();
+}
+Random& Behaviour::random() const {
+    return world().random();
+}
 
 }  // namespace furrow

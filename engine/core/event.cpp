@@ -16,7 +16,9 @@ void Event::removeListener(int id) {
     std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
 }
 
-void Event::removeAllListeners() { listeners_.clear(); }
+void Event::removeAllListeners() {
+    listeners_.clear();
+}
 
 void Event::invoke(const Value& eventValue) const {
     // Copies: a call may rebind or clear this event.

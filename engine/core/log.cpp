@@ -31,7 +31,9 @@ LogCapture::LogCapture() {
     sinkId_ = log().addSink([this](std::string_view line) { lines_.emplace_back(line); });
 }
 
-LogCapture::~LogCapture() { log().removeSink(sinkId_); }
+LogCapture::~LogCapture() {
+    log().removeSink(sinkId_);
+}
 
 bool LogCapture::contains(std::string_view text) const {
     return std::any_of(lines_.begin(), lines_.end(),

@@ -1,5 +1,6 @@
 #pragma once
-// The game's log: plain text lines, no levels. Sinks receive every line; tests attach one to read them.
+// The game's log: plain text lines, no levels. Sinks receive every line; tests attach one to read
+// them.
 
 #include <functional>
 #include <string>
@@ -36,7 +37,9 @@ private:
 Log& log();
 
 // Shorthand for log().write(line).
-inline void logLine(std::string_view line) { log().write(line); }
+inline void logLine(std::string_view line) {
+    log().write(line);
+}
 
 // Collects every line written while it lives; for tests and the scenario runner.
 class LogCapture {

@@ -40,15 +40,14 @@ Component* resolveComponent(std::uint64_t id) {
 }
 
 void throwNoneHandle(const char* what) {
-    throw SceneError(errc::kNoneReference,
-                     std::string("a reference to a ") + what + " is none (never set, or destroyed)");
+    throw SceneError(errc::kNoneReference, std::string("a reference to a ") + what +
+                                               " is none (never set, or destroyed)");
 }
 
 }  // namespace detail
 
 void throwMissingComponent(const SceneObject& object, const std::string& typeName) {
-    throw SceneError(errc::kMissingComponent,
-                     object.path() + " has no " + typeName + " component");
+    throw SceneError(errc::kMissingComponent, object.path() + " has no " + typeName + " component");
 }
 
 void throwMissingEntry(const Component& owner, std::string_view listName, int index,
@@ -61,10 +60,16 @@ void throwMissingEntry(const Component& owner, std::string_view listName, int in
 
 // ---- Component ----
 
-Transform& Component::transform() const { return object_->transform(); }
-World& Component::world() const { return object_->world(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
+World& Component::world() const {
+    return object_->world();
+}
 
-std::string Component::typeName() const { return typeNameOf(type_, typeid(*this).name()); }
+std::string Component::typeName() const {
+    return typeNameOf(type_, typeid(*this).name());
+}
 
 std::string Component::describe() const {
     return typeName() + " on " + (object_ ? object_->path() : std::string("(detached)"));
@@ -112,8 +117,12 @@ glm::vec3 eulerFromQuat(glm::quat q) {
 
 }  // namespace
 
-glm::vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRotation_); }
-void Transform::setLocalEulerAngles(glm::vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+glm::vec3 Transform::localEulerAngles() const {
+    return eulerFromQuat(localRotation_);
+}
+void Transform::setLocalEulerAngles(glm::vec3 degrees) {
+    localRotation_ = quatFromEuler(degrees);
+}
 
 glm::mat4 Transform::localToWorld() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
@@ -122,7 +131,9 @@ glm::mat4 Transform::localToWorld() const {
     return p ? p->transform().localToWorld() * local : local;
 }
 
-glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+glm::mat4 Transform::worldToLocal() const {
+    return glm::inverse(localToWorld());
+}
 
 glm::vec3 Transform::position() const {
     SceneObject* p = object().parent();
@@ -134,7 +145,9 @@ glm::quat Transform::rotation() const {
     return p ? glm::normalize(p->transform().rotation() * localRotation_) : localRotation_;
 }
 
-glm::vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
+glm::vec3 Transform::eulerAngles() const {
+    return eulerFromQuat(rotation());
+}
 
 glm::vec3 Transform::lossyScale() const {
     SceneObject* p = object().parent();
@@ -148,20 +161,28 @@ void Transform::setPosition(glm::vec3 worldPosition) {
 
 void Transform::setRotation(glm::quat worldRotation) {
     SceneObject* p = object().parent();
-    localRotation_ = glm::normalize(p ? glm::inverse(p->transform().rotation()) * worldRotation
-                                      : worldRotation);
+    localRotation_ =
+        glm::normalize(p ? glm::inverse(p->transform().rotation()) * worldRotation : worldRotation);
 }
 
-void Transform::setEulerAngles(glm::vec3 degrees) { setRotation(quatFromEuler(degrees)); }
+void Transform::setEulerAngles(glm::vec3 degrees) {
+    setRotation(quatFromEuler(degrees));
+}
 
 void Transform::setPositionAndRotation(glm::vec3 worldPosition, glm::quat worldRotation) {
     setPosition(worldPosition);
     setRotation(worldRotation);
 }
 
-glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
-glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+glm::vec3 Transform::forward() const {
+    return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Transform::right() const {
+    return rotation() * glm::vec3(1, 0, 0);
+}
+glm::vec3 Transform::up() const {
+    return rotation() * glm::vec3(0, 1, 0);
+}
 
 glm::vec3 Transform::transformPoint(glm::vec3 local) const {
     return glm::vec3(localToWorld() * glm::vec4(local, 1.0f));
@@ -169,7 +190,9 @@ glm::vec3 Transform::transformPoint(glm::vec3 local) const {
 glm::vec3 Transform::inverseTransformPoint(glm::vec3 world) const {
     return glm::vec3(worldToLocal() * glm::vec4(world, 1.0f));
 }
-glm::vec3 Transform::transformDirection(glm::vec3 local) const { return rotation() * local; }
+glm::vec3 Transform::transformDirection(glm::vec3 local) const {
+    return rotation() * local;
+}
 glm::vec3 Transform::inverseTransformDirection(glm::vec3 world) const {
     return glm::inverse(rotation()) * world;
 }
@@ -197,8 +220,12 @@ Transform* Transform::parent() const {
     SceneObject* p = object().parent();
     return p ? &p->transform() : nullptr;
 }
-int Transform::childCount() const { return object().childCount(); }
-Transform& Transform::child(int index) const { return object().child(index).transform(); }
+int Transform::childCount() const {
+    return object().childCount();
+}
+Transform& Transform::child(int index) const {
+    return object().child(index).transform();
+}
 
 // ---- SceneObject ----
 
@@ -333,7 +360,8 @@ SceneObject* SceneObject::findChild(std::string_view pathBelow) const {
     while (!pathBelow.empty()) {
         auto slash = pathBelow.find('/');
         std::string_view seg = pathBelow.substr(0, slash);
-        pathBelow = slash == std::string_view::npos ? std::string_view{} : pathBelow.substr(slash + 1);
+        pathBelow =
+            slash == std::string_view::npos ? std::string_view{} : pathBelow.substr(slash + 1);
         if (seg.empty()) continue;
         const SceneObject* next = nullptr;
         for (SceneObject* c : at->children_)

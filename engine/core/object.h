@@ -23,7 +23,6 @@ namespace furrow {
 template <class T>
 class TypeBuilder;
 
-
 class World;
 class SceneObject;
 class Transform;

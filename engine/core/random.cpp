@@ -9,7 +9,9 @@ std::uint64_t splitmix(std::uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return z ^ (z >> 31);
 }
-std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::reseed(std::uint64_t seed) {
@@ -44,7 +46,9 @@ int Random::range(int minInclusive, int maxExclusive) {
                             static_cast<std::int64_t>(r % span));
 }
 
-float Random::value() { return static_cast<float>(next() >> 40) / static_cast<float>(1 << 24); }
+float Random::value() {
+    return static_cast<float>(next() >> 40) / static_cast<float>(1 << 24);
+}
 
 float Random::rangeFloat(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * value();

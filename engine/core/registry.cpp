@@ -9,20 +9,34 @@ namespace furrow {
 
 const char* kindName(Kind kind) {
     switch (kind) {
-        case Kind::None: return "none";
-        case Kind::Bool: return "bool";
-        case Kind::Int: return "int";
-        case Kind::Float: return "float";
-        case Kind::Text: return "text";
-        case Kind::Vec2: return "vec2";
-        case Kind::Vec3: return "vec3";
-        case Kind::Color: return "color";
-        case Kind::Object: return "object";
-        case Kind::Component: return "component";
-        case Kind::Asset: return "asset";
-        case Kind::List: return "list";
-        case Kind::Record: return "record";
-        case Kind::Event: return "event";
+        case Kind::None:
+            return "none";
+        case Kind::Bool:
+            return "bool";
+        case Kind::Int:
+            return "int";
+        case Kind::Float:
+            return "float";
+        case Kind::Text:
+            return "text";
+        case Kind::Vec2:
+            return "vec2";
+        case Kind::Vec3:
+            return "vec3";
+        case Kind::Color:
+            return "color";
+        case Kind::Object:
+            return "object";
+        case Kind::Component:
+            return "component";
+        case Kind::Asset:
+            return "asset";
+        case Kind::List:
+            return "list";
+        case Kind::Record:
+            return "record";
+        case Kind::Event:
+            return "event";
     }
     return "?";
 }
@@ -39,12 +53,18 @@ std::string FieldType::describe() const {
             std::string n = typeName();
             return "reference to " + (n.empty() ? std::string("a component") : n);
         }
-        case Kind::Object: return "reference to a scene object";
-        case Kind::Record: return "record " + typeName();
-        case Kind::Asset: return "asset (" + assetKind + ")";
-        case Kind::List: return "list of " + (element ? element->describe() : std::string("?"));
-        case Kind::Event: return "event bindings";
-        default: return kindName(kind);
+        case Kind::Object:
+            return "reference to a scene object";
+        case Kind::Record:
+            return "record " + typeName();
+        case Kind::Asset:
+            return "asset (" + assetKind + ")";
+        case Kind::List:
+            return "list of " + (element ? element->describe() : std::string("?"));
+        case Kind::Event:
+            return "event bindings";
+        default:
+            return kindName(kind);
     }
 }
 
@@ -77,7 +97,8 @@ TypeInfo& Registry::add(std::string name, std::type_index type, bool isRecord) {
     TypeInfo& ref = *info;
     // Re-registering replaces: the old TypeInfo stays alive (components may point at it) but is
     // no longer found.
-    if (auto it = byName_.find(name); it != byName_.end()) retired_.push_back(std::move(it->second));
+    if (auto it = byName_.find(name); it != byName_.end())
+        retired_.push_back(std::move(it->second));
     byName_[name] = std::move(info);
     byType_[type] = &ref;
     return ref;
@@ -99,7 +120,9 @@ std::vector<const TypeInfo*> Registry::types() const {
     return out;
 }
 
-void Registry::addGlobal(std::string name, Global global) { globals_[std::move(name)] = std::move(global); }
+void Registry::addGlobal(std::string name, Global global) {
+    globals_[std::move(name)] = std::move(global);
+}
 
 const Registry::Global* Registry::global(std::string_view name) const {
     auto it = globals_.find(name);
@@ -112,7 +135,9 @@ std::vector<std::string> Registry::globalNames() const {
     return out;
 }
 
-const TypeInfo* typeInfoOf(std::type_index type) { return registry().find(type); }
+const TypeInfo* typeInfoOf(std::type_index type) {
+    return registry().find(type);
+}
 
 std::string typeNameOf(const TypeInfo* type, const char* fallback) {
     return type ? type->name : std::string(fallback);
@@ -131,10 +156,14 @@ bool fitsArgument(Kind kind, const Value& arg) {
             return d == std::trunc(d) && d >= std::numeric_limits<int>::min() &&
                    d <= std::numeric_limits<int>::max();
         }
-        case Kind::Float: return arg.isNumber();
-        case Kind::Bool: return arg.is<bool>();
-        case Kind::Text: return arg.is<std::string>();
-        default: return true;
+        case Kind::Float:
+            return arg.isNumber();
+        case Kind::Bool:
+            return arg.is<bool>();
+        case Kind::Text:
+            return arg.is<std::string>();
+        default:
+            return true;
     }
 }
 }  // namespace
@@ -143,8 +172,8 @@ void callOperation(Component& target, std::string_view method, const Value& arg)
     const TypeInfo* t = target.type();
     const OperationInfo* op = t ? t->operation(method) : nullptr;
     if (!op)
-        throw SceneError(errc::kUnknownMethod, target.describe() + ": no public method \"" +
-                                                   std::string(method) + "\"");
+        throw SceneError(errc::kUnknownMethod,
+                         target.describe() + ": no public method \"" + std::string(method) + "\"");
     if (op->arg == Kind::None && !arg.isNone())
         throw SceneError(errc::kBadArgument, target.describe() + ": method \"" +
                                                  std::string(method) + "\" takes no argument");
@@ -153,10 +182,9 @@ void callOperation(Component& target, std::string_view method, const Value& arg)
                                                  std::string(method) + "\" needs a " +
                                                  kindName(op->arg) + " argument");
     if (!fitsArgument(op->arg, arg))
-        throw SceneError(errc::kBadArgument, target.describe() + ": method \"" +
-                                                 std::string(method) + "\" needs a " +
-                                                 kindName(op->arg) + " argument, got " +
-                                                 arg.describe());
+        throw SceneError(errc::kBadArgument,
+                         target.describe() + ": method \"" + std::string(method) + "\" needs a " +
+                             kindName(op->arg) + " argument, got " + arg.describe());
     op->call(target, arg);
 }
 
@@ -177,8 +205,8 @@ void writeMember(Component& c, std::string_view name, const Value& value) {
         if (const FieldInfo* f = t->field(name)) return f->set(t->selfOf(&c), value);
         if (const PropertyInfo* p = t->property(name); p && p->set) return p->set(c, value);
         if (t->property(name))
-            throw SceneError(errc::kBadValue,
-                             c.describe() + ": property \"" + std::string(name) + "\" is read-only");
+            throw SceneError(errc::kBadValue, c.describe() + ": property \"" + std::string(name) +
+                                                  "\" is read-only");
     }
     throw SceneError(errc::kBadValue,
                      c.describe() + " has no field or property \"" + std::string(name) + "\"");
@@ -294,8 +322,9 @@ Value recordToValue(const void* record, std::type_index type) {
 
 void recordFromValue(const Value& v, void* record, std::type_index type, std::string_view field) {
     const TypeInfo* t = registry().find(type);
-    if (!t) throw SceneError(errc::kBadValue, "field \"" + std::string(field) +
-                                                  "\" holds a record type that is not registered");
+    if (!t)
+        throw SceneError(errc::kBadValue, "field \"" + std::string(field) +
+                                              "\" holds a record type that is not registered");
     if (!v.is<ValueRecord>()) throwBadValue(field, ("a " + t->name + " record").c_str(), v);
     for (const auto& [name, value] : v.as<ValueRecord>()) {
         const FieldInfo* f = t->field(name);
@@ -314,8 +343,8 @@ void Needs::child(const Handle<SceneObject>& from, std::initializer_list<int> pa
     if (!at) return set(from, field);
     for (int index : path) {
         if (index < 0 || index >= at->childCount()) {
-            problemAt(at->path(), "scene.need-child", field,
-                      "child " + std::to_string(index), std::to_string(at->childCount()) + " children");
+            problemAt(at->path(), "scene.need-child", field, "child " + std::to_string(index),
+                      std::to_string(at->childCount()) + " children");
             return;
         }
         at = &at->child(index);

@@ -27,10 +27,9 @@ int SceneManager::indexOf(std::string_view name) const {
 
 void SceneManager::requireIndex(int buildIndex) const {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(build_.size()))
-        throw SceneError(errc::kUnknownScene,
-                         "scene index " + std::to_string(buildIndex) +
-                             " is not in the build list (it has " + std::to_string(build_.size()) +
-                             " scenes)");
+        throw SceneError(errc::kUnknownScene, "scene index " + std::to_string(buildIndex) +
+                                                  " is not in the build list (it has " +
+                                                  std::to_string(build_.size()) + " scenes)");
     if (!source_) throw SceneError(errc::kUnknownScene, "no scene source is installed");
 }
 
@@ -64,8 +63,8 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int buildIndex) {
     std::shared_ptr<SceneSource> source = source_;
     SceneEntry entry = build_[static_cast<std::size_t>(buildIndex)];
     if (threadedLoads_) {
-        async->future = std::async(std::launch::async,
-                                   [source, entry] { return source->prepare(entry); });
+        async->future =
+            std::async(std::launch::async, [source, entry] { return source->prepare(entry); });
     } else {
         std::promise<std::unique_ptr<PreparedScene>> ready;
         try {

@@ -23,18 +23,30 @@ const Value* Value::field(const std::string& name) const {
 
 const char* Value::kindName() const {
     switch (v.index()) {
-        case 0: return "none";
-        case 1: return "bool";
-        case 2: return "int";
-        case 3: return "float";
-        case 4: return "text";
-        case 5: return "vec2";
-        case 6: return "vec3";
-        case 7: return "color";
-        case 8: return "object";
-        case 9: return "component";
-        case 10: return "list";
-        case 11: return "record";
+        case 0:
+            return "none";
+        case 1:
+            return "bool";
+        case 2:
+            return "int";
+        case 3:
+            return "float";
+        case 4:
+            return "text";
+        case 5:
+            return "vec2";
+        case 6:
+            return "vec3";
+        case 7:
+            return "color";
+        case 8:
+            return "object";
+        case 9:
+            return "component";
+        case 10:
+            return "list";
+        case 11:
+            return "record";
     }
     return "?";
 }
@@ -56,11 +68,21 @@ std::string jsonQuoted(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char buf[8];
@@ -85,11 +107,16 @@ SceneObject* objectOf(const Value& value) {
 
 std::string Value::describe() const {
     switch (v.index()) {
-        case 0: return "null";
-        case 1: return as<bool>() ? "true" : "false";
-        case 2: return std::to_string(as<std::int64_t>());
-        case 3: return num(as<double>());
-        case 4: return jsonQuoted(as<std::string>());
+        case 0:
+            return "null";
+        case 1:
+            return as<bool>() ? "true" : "false";
+        case 2:
+            return std::to_string(as<std::int64_t>());
+        case 3:
+            return num(as<double>());
+        case 4:
+            return jsonQuoted(as<std::string>());
         case 5: {
             auto x = as<glm::vec2>();
             return "[" + num(x.x) + ", " + num(x.y) + "]";
@@ -131,7 +158,8 @@ bool operator==(const Value& a, const Value& b) {
     if (a.isNumber() && b.isNumber()) return a.number() == b.number();
     // References compare by what they reach: a destroyed target equals none.
     auto liveObject = [](const Value& x) -> std::uint64_t {
-        if (x.is<ObjectRef>()) return detail::resolveObject(x.as<ObjectRef>().id) ? x.as<ObjectRef>().id : 0;
+        if (x.is<ObjectRef>())
+            return detail::resolveObject(x.as<ObjectRef>().id) ? x.as<ObjectRef>().id : 0;
         return 0;
     };
     auto liveComponent = [](const Value& x) -> std::uint64_t {

@@ -33,9 +33,9 @@ using ValueList = std::vector<Value>;
 using ValueRecord = std::vector<std::pair<std::string, Value>>;
 
 struct Value {
-    using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, glm::vec2,
-                                 glm::vec3, glm::vec4, ObjectRef, ComponentRef, ValueList,
-                                 ValueRecord>;
+    using Storage =
+        std::variant<std::monostate, bool, std::int64_t, double, std::string, glm::vec2, glm::vec3,
+                     glm::vec4, ObjectRef, ComponentRef, ValueList, ValueRecord>;
     Storage v;
 
     Value() = default;
@@ -60,11 +60,17 @@ struct Value {
         return std::holds_alternative<std::int64_t>(v) || std::holds_alternative<double>(v);
     }
     template <class T>
-    bool is() const { return std::holds_alternative<T>(v); }
+    bool is() const {
+        return std::holds_alternative<T>(v);
+    }
     template <class T>
-    const T& as() const { return std::get<T>(v); }
+    const T& as() const {
+        return std::get<T>(v);
+    }
     template <class T>
-    T& as() { return std::get<T>(v); }
+    T& as() {
+        return std::get<T>(v);
+    }
 
     // Numbers as double (ints widen); throws std::bad_variant_access for non-numbers.
     double number() const;

@@ -277,7 +277,8 @@ Json gameCanvas(const Layout& layout) {
     inactive(c);
     addChild(c, hudButton("PauseButton", {kRowStart, -80}, "II", "PauseButton"));
     addChild(c, hudButton("CameraButton", {kRowStart + kRowStep, -80}, "CAM", "ChangeCamera", "C"));
-    addChild(c, hudButton("Horn1Button", {kRowStart + 2 * kRowStep, -80}, "HORN", "PlayHorn1", "H"));
+    addChild(c,
+             hudButton("Horn1Button", {kRowStart + 2 * kRowStep, -80}, "HORN", "PlayHorn1", "H"));
     addChild(c, hudButton("Horn2Button", {kRowStart + 3 * kRowStep, -80}, "HONK", "PlayHorn2"));
     addChild(c, radio());
     addChild(c, objectivesPanel(layout));
