@@ -39,8 +39,8 @@ struct FieldType {
     FieldType(Kind k) : kind(k) {}
 
     Kind kind = Kind::None;
-    std::optional<std::type_index> cppType;  // Component and Record kinds
-    std::string assetKind;                   // Asset kind
+    std::optional<std::type_index> cppType;    // Component and Record kinds
+    std::string assetKind;                     // Asset kind
     std::shared_ptr<const FieldType> element;  // List kind
     bool isEnum = false;                       // an Int kind held in a C++ enum
 
@@ -208,8 +208,7 @@ public:
         throw std::logic_error(info_.name + ": range for unregistered field " +
                                std::string(fieldName));
     }
-    template <class E>
-        requires std::is_enum_v<E>
+    template <class E, std::enable_if_t<std::is_enum_v<E>, int> = 0>
     TypeBuilder& range(std::string_view fieldName, E first, E last) {
         return range(fieldName, static_cast<double>(first), static_cast<double>(last));
     }

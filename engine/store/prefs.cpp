@@ -11,7 +11,9 @@ std::unique_ptr<Store>& current() {
 }
 }  // namespace
 
-Store& prefs() { return *current(); }
+Store& prefs() {
+    return *current();
+}
 
 void setPrefs(std::unique_ptr<Store> store) {
     if (store) current() = std::move(store);
