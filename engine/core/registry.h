@@ -28,8 +28,22 @@
 
 namespace furrow {
 
-enum class Kind { None, Bool, Int, Float, Text, Vec2, Vec3, Color, Object, Component, Asset, List,
-                  Record, Event };
+enum class Kind {
+    None,
+    Bool,
+    Int,
+    Float,
+    Text,
+    Vec2,
+    Vec3,
+    Color,
+    Object,
+    Component,
+    Asset,
+    List,
+    Record,
+    Event
+};
 const char* kindName(Kind kind);
 
 // The declared kind of a field: for Component the component type, for Record the record type, for
@@ -135,8 +149,7 @@ public:
             problemAt(on->path(), "scene.need-component", field,
                       "a " + typeLabelOf<T>() + " component", "none");
     }
-    void problem(std::string code, std::string_view field, std::string expected,
-                 std::string found);
+    void problem(std::string code, std::string_view field, std::string expected, std::string found);
     void problemAt(std::string objectPath, std::string code, std::string_view field,
                    std::string expected, std::string found);
 
@@ -303,7 +316,8 @@ public:
     TypeInfo& info() { return info_; }
 
 private:
-    TypeBuilder& addOp(std::string name, Kind arg, std::function<void(Component&, const Value&)> fn) {
+    TypeBuilder& addOp(std::string name, Kind arg,
+                       std::function<void(Component&, const Value&)> fn) {
         info_.operations.push_back({std::move(name), arg, std::move(fn)});
         return *this;
     }
@@ -503,9 +517,8 @@ struct ValueTraits<Handle<T>, std::enable_if_t<!std::is_same_v<T, SceneObject>>>
             out = none;
             return;
         }
-        Component* c = componentFromValue(v, typeid(T), f, [](Component* x) {
-            return dynamic_cast<T*>(x) != nullptr;
-        });
+        Component* c = componentFromValue(
+            v, typeid(T), f, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
         out = Handle<T>(static_cast<T*>(dynamic_cast<T*>(c)));
     }
 };
@@ -633,7 +646,6 @@ TypeBuilder<T>& TypeBuilder<T>::base() {
     return *this;
 }
 
-
 // ---- required fields ----
 
 template <class T>
@@ -670,13 +682,18 @@ void requireSet(const std::vector<E>& list, std::string_view field, Needs& n) {
 // a chain through them out as a staircase.
 
 #define FURROW_PARENS ()
-#define FURROW_EXPAND(...) FURROW_EXPAND4(FURROW_EXPAND4(FURROW_EXPAND4(FURROW_EXPAND4(__VA_ARGS__))))
-#define FURROW_EXPAND4(...) FURROW_EXPAND3(FURROW_EXPAND3(FURROW_EXPAND3(FURROW_EXPAND3(__VA_ARGS__))))
-#define FURROW_EXPAND3(...) FURROW_EXPAND2(FURROW_EXPAND2(FURROW_EXPAND2(FURROW_EXPAND2(__VA_ARGS__))))
-#define FURROW_EXPAND2(...) FURROW_EXPAND1(FURROW_EXPAND1(FURROW_EXPAND1(FURROW_EXPAND1(__VA_ARGS__))))
+#define FURROW_EXPAND(...) \
+    FURROW_EXPAND4(FURROW_EXPAND4(FURROW_EXPAND4(FURROW_EXPAND4(__VA_ARGS__))))
+#define FURROW_EXPAND4(...) \
+    FURROW_EXPAND3(FURROW_EXPAND3(FURROW_EXPAND3(FURROW_EXPAND3(__VA_ARGS__))))
+#define FURROW_EXPAND3(...) \
+    FURROW_EXPAND2(FURROW_EXPAND2(FURROW_EXPAND2(FURROW_EXPAND2(__VA_ARGS__))))
+#define FURROW_EXPAND2(...) \
+    FURROW_EXPAND1(FURROW_EXPAND1(FURROW_EXPAND1(FURROW_EXPAND1(__VA_ARGS__))))
 #define FURROW_EXPAND1(...) __VA_ARGS__
 // FURROW_FOR_EACH(F, X, a, b) -> F(X, a) F(X, b)
-#define FURROW_FOR_EACH(F, X, ...) __VA_OPT__(FURROW_EXPAND(FURROW_FOR_EACH_STEP(F, X, __VA_ARGS__)))
+#define FURROW_FOR_EACH(F, X, ...) \
+    __VA_OPT__(FURROW_EXPAND(FURROW_FOR_EACH_STEP(F, X, __VA_ARGS__)))
 #define FURROW_FOR_EACH_STEP(F, X, a, ...) \
     F(X, a) __VA_OPT__(FURROW_FOR_EACH_AGAIN FURROW_PARENS(F, X, __VA_ARGS__))
 #define FURROW_FOR_EACH_AGAIN() FURROW_FOR_EACH_STEP
