@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -59,6 +60,13 @@ double residentMb() {
         std::fclose(f);
     }
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// CPU seconds of every thread of the process so far (llvmpipe rasterises on worker threads).
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double percentile(std::vector<double> v, double p) {
@@ -217,11 +225,13 @@ void BM_DrivingDrawnFrame(benchmark::State& state) {
     if (!g.release(state, step)) return;
     for (int i = 0; i < 60; ++i) step();
     double drivingMb = residentMb();
-    std::vector<double> total, stepTimes, draw;
+    std::vector<double> total, stepTimes, draw, cpu;
     for (auto _ : state) {
+        double cpuStart = processCpuSeconds();
         auto t = Clock::now();
         step();
         total.push_back(since(t));
+        cpu.push_back(processCpuSeconds() - cpuStart);
         stepTimes.push_back(player->lastStepSeconds());
         draw.push_back(player->lastDrawSeconds());
     }
@@ -229,6 +239,8 @@ void BM_DrivingDrawnFrame(benchmark::State& state) {
     state.counters["p95_ms"] = percentile(total, 0.95) * 1e3;
     state.counters["step_median_ms"] = percentile(stepTimes, 0.5) * 1e3;
     state.counters["draw_median_ms"] = percentile(draw, 0.5) * 1e3;
+    // CPU time of a drawn frame summed over all threads: what the window's CPU use is made of.
+    state.counters["cpu_median_ms"] = percentile(cpu, 0.5) * 1e3;
     state.counters["draw_calls"] = player->renderer().stats().drawCalls;
     state.counters["triangles"] = static_cast<double>(player->renderer().stats().triangles);
     state.counters["rss_window_mb"] = sceneAndWindowMb;  // the scene loaded, the window open

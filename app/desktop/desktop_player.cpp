@@ -48,6 +48,14 @@ std::string screenshotName(const std::string& dir) {
     return path;
 }
 
+// Mesa's CPU rasterisers: llvmpipe, softpipe, swrast.
+bool onSoftwareRasteriser(const GlRenderer& renderer) {
+    const std::string& name = renderer.driverName();
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast"})
+        if (name.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 struct DesktopPlayer::Impl {
@@ -65,6 +73,7 @@ struct DesktopPlayer::Impl {
     bool cardWasShowing = false;
     bool screenshotWanted = false;
     bool backWanted = false;  // Escape was pressed
+    bool swapped = false;     // the latest frame was drawn and shown
     double stepSeconds = 0.0, drawSeconds = 0.0;
 
     Impl(World& w, DesktopDef d) : world(w), def(std::move(d)) {}
@@ -120,7 +129,10 @@ struct DesktopPlayer::Impl {
     void windowEvent(const SDL_WindowEvent& e) {
         switch (e.event) {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                renderer->invalidate();
                 return resized();
+            case SDL_WINDOWEVENT_EXPOSED:
+                return renderer->invalidate();  // what the window showed may be gone
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 return world.setFocus(true);
             case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -138,7 +150,10 @@ struct DesktopPlayer::Impl {
         if (e.repeat) return;
         std::string name = SDL_GetKeyName(e.keysym.sym);
         if (name.empty()) return;
-        if (down && name == "F12") screenshotWanted = true;
+        if (down && name == "F12") {
+            screenshotWanted = true;
+            renderer->invalidate();  // drawn afresh, so the picture is there to read
+        }
         if (down && name == "Escape") backWanted = true;
         if (down && name == "F3") FPSDisplay::toggle(world);
         if (down)
@@ -248,8 +263,12 @@ struct DesktopPlayer::Impl {
         if (Button* b = backButton(world)) b->press();
     }
 
-    void draw() {
+    // Draws the frame: into the window when `intoWindow` and the window is the frame's size,
+    // else off screen.
+    void draw(bool intoWindow = true) {
         glm::ivec2 size = screen();
+        glm::ivec2 d = intoWindow ? window->drawableSize() : glm::ivec2(0);
+        renderer->setWindowSize(d.x, d.y);
         std::string error;
         if (!renderer->beginFrame(size.x, size.y, &error)) {
             world.reportError("render.frame", "the frame cannot be drawn: " + error);
@@ -287,9 +306,13 @@ struct DesktopPlayer::Impl {
         start = std::chrono::steady_clock::now();
         draw();
         if (screenshotWanted) screenshot();
-        glm::ivec2 d = window->drawableSize();
-        shown = renderer->present(d.x, d.y);
-        window->swap();
+        // A frame that looks like the one on the screen is not drawn nor shown again.
+        swapped = renderer->stats().drawn;
+        if (swapped) {
+            glm::ivec2 d = window->drawableSize();
+            shown = renderer->present(d.x, d.y);
+            window->swap();
+        }
         drawSeconds = secondsSince(start);
         return !closed && !world.platform().quitRequested();
     }
@@ -320,6 +343,10 @@ std::unique_ptr<DesktopPlayer> DesktopPlayer::open(World& world, const DesktopDe
         if (error) *error = "the renderer cannot start: " + why;
         return nullptr;
     }
+    impl->renderer->setRenderScale(def.renderScale > 0.0f                  ? def.renderScale
+                                   : onSoftwareRasteriser(*impl->renderer) ? kSoftwareRenderScale
+                                                                           : 1.0f);
+    impl->renderer->setSkipUnchangedFrames(def.skipUnchangedFrames);
     glm::ivec2 d = impl->window->drawableSize();
     impl->landscapeWindow = impl->window->size();
     world.screen().setOrientation(Orientation::Landscape);
@@ -339,17 +366,24 @@ bool DesktopPlayer::frame(double dt) {
 
 void DesktopPlayer::run() {
     using clock = std::chrono::steady_clock;
-    const double period = 1.0 / std::max(impl_->window->refreshRate(), 30);
-    double dt = period;
+    const auto period = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double>(1.0 / std::max(impl_->window->refreshRate(), 30)));
+    double dt = std::chrono::duration<double>(period).count();
     auto last = clock::now();
+    auto next = last + period;  // when the next frame is due
     while (frame(dt)) {
-        // Without vsync a timer paces the frames at the display's rate.
-        if (!impl_->window->vsync()) {
-            double spent = secondsSince(last);
-            if (spent < period)
-                std::this_thread::sleep_for(std::chrono::duration<double>(period - spent));
-        }
+        // Frames come at the display's rate, never faster. A swap that waits for the display
+        // paces them itself; otherwise (no vsync, a swap that returns at once, or no swap at all
+        // because the frame was unchanged) the loop sleeps until the next one is due.
         auto now = clock::now();
+        bool pacedBySwap = impl_->window->vsync() && impl_->swapped && now - last > period / 2;
+        if (pacedBySwap || now > next + period) {
+            next = now + period;
+        } else {
+            std::this_thread::sleep_until(next);
+            next += period;
+        }
+        now = clock::now();
         // A long stall (a window drag, a slow load) is not made up for in one giant step.
         dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
         last = now;
@@ -357,6 +391,9 @@ void DesktopPlayer::run() {
 }
 
 RgbaImage DesktopPlayer::capture() {
+    // The window's own framebuffer cannot be read once it has been shown, so the frame is drawn
+    // again off screen: the same World, the same picture.
+    impl_->draw(false);
     return impl_->renderer->readFrame();
 }
 

@@ -31,7 +31,17 @@ struct DesktopDef {
     std::string screenshotDir = ".";  // where F12 saves
     bool showFps = false;             // the frame-rate overlay from the first frame
     std::string title = "Furrow";
+    // The 3D view is drawn at this share of the window's width and height and scaled up; the UI
+    // stays sharp at full size. 0 = chosen for the driver: kSoftwareRenderScale on a software
+    // rasteriser (Mesa's llvmpipe), 1 on a GPU. Otherwise 0.25 .. 1.
+    float renderScale = 1.0f;
+    // A frame that would look exactly like the one on the screen is neither drawn nor shown;
+    // false draws every frame (for measuring the cost of drawing).
+    bool skipUnchangedFrames = true;
 };
+
+// The render scale chosen for a software rasteriser, where every pixel of the 3D view costs CPU.
+inline constexpr float kSoftwareRenderScale = 0.75f;
 
 class DesktopPlayer {
 public:

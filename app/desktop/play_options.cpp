@@ -13,6 +13,7 @@ const char* playUsage() {
     return "usage: furrow play [--size WxH] [--fullscreen] [--screenshot FILE [--after SECONDS]]\n"
            "                   [--scene NAME] [--portrait] [--ads reward|fail|none[:DELAY]]\n"
            "                   [--data-dir DIR] [--assets DIR] [--gles] [--fps] [--log]\n"
+           "                   [--render-scale S]\n"
            "       furrow play --headless [--data-dir DIR] [--assets DIR] [--seconds S]\n";
 }
 
@@ -32,6 +33,9 @@ const char* playOptionsHelp() {
            "  --gles             an OpenGL ES 3.0 context instead of OpenGL 3.3 core\n"
            "  --fps              the frame-rate overlay from the start (F3 shows and hides it)\n"
            "  --log              every log line on standard output as it is written\n"
+           "  --render-scale S   draw the 3D view at S times the window's size, 0.25 to 1, and\n"
+           "                     scale it up; the UI stays sharp (lower on a software\n"
+           "                     rasteriser, 1 for a screenshot)\n"
            "  --headless         no window: play S seconds of game time (--seconds S, 0 to\n"
            "                     3600, 10 when not given) and print the log\n"
            "  --help, -h         this text\n";
@@ -127,6 +131,13 @@ PlayOptionsParse parsePlayOptions(const std::vector<std::string>& args) {
             if (!hasValue) return needs("a folder");
             o.assetsDir = args[++i];
             if (o.assetsDir.empty()) return fail("--assets needs a folder, got \"\"");
+        } else if (a == "--render-scale") {
+            if (!hasValue) return needs("a share of the window's size, 0.25 to 1");
+            std::optional<double> scale = parseDecimalArg(args[++i], 1.0);
+            if (!scale || *scale < 0.25)
+                return fail("--render-scale takes a plain decimal from 0.25 to 1, got \"" +
+                            args[i] + "\"");
+            o.renderScale = *scale;
         } else if (a == "--seconds") {
             return fail("--seconds is for the headless runner: furrow play --headless --seconds S");
         } else {

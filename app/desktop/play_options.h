@@ -25,6 +25,9 @@ struct PlayOptions {
     bool fps = false;           // show the frame-rate overlay from the start (F3 toggles it)
     bool logLive = false;       // every log line on standard output as it is written
     bool help = false;          // --help or -h: print the usage and do nothing else
+    // The 3D view's share of the window's width and height, 0.25 to 1; 0 = chosen for the
+    // driver (lower on a software rasteriser), and 1 for a screenshot.
+    double renderScale = 0.0;
 };
 
 // The latest game time --after takes: each second is 60 frames drawn before the picture.

@@ -42,6 +42,8 @@ void fillView(CameraView& v, const Camera& cam, const std::vector<Candidate>& ca
             item.castShadows = c.renderer->castShadows;
             item.receiveShadows = c.renderer->receiveShadows;
             item.distance = distance;
+            item.boundsCentre = c.bounds.centre;
+            item.boundsRadius = c.bounds.radius;
             item.rendererId = c.renderer->id();
             (item.material->transparent ? v.transparent : v.opaque).push_back(item);
         }

@@ -26,7 +26,9 @@ struct DrawItem {
     int layer = 0;
     bool castShadows = true;
     bool receiveShadows = true;
-    float distance = 0.0f;  // of the bounds' centre along the camera's forward
+    float distance = 0.0f;         // of the bounds' centre along the camera's forward
+    glm::vec3 boundsCentre{0.0f};  // the mesh's bounds in the world, as a sphere
+    float boundsRadius = 0.0f;
     std::uint64_t rendererId = 0;
 };
 

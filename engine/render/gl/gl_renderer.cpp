@@ -2,11 +2,15 @@
 #include "engine/render/gl/gl_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/gl/frame_changes.h"
 #include "engine/render/gl/gl_api.h"
 #include "engine/render/gl/gl_resources.h"
 #include "engine/render/gl/glyph_atlas.h"
@@ -14,6 +18,7 @@
 #include "engine/render/gl/scene_pass.h"
 #include "engine/render/gl/shaders.h"
 #include "engine/render/gl/ui_pass.h"
+#include "engine/render/render_frame.h"
 
 namespace furrow {
 
@@ -38,25 +43,64 @@ struct GlRenderer::State {
     MeshCache meshes;
     GlyphAtlas atlas;
     std::vector<GLuint> atlasPages;
+    std::uint64_t atlasGeneration = 0;  // bumped when the atlas forgets its glyphs
     Painter2D painter{textures, atlas};
     ScenePass scene;
-    Program painterProgram;
+    Program painterPrograms[3];  // by PaintKind
+    Program upscale;             // the 3D view's smaller picture over the frame
+    Program copy;                // the kept frame into the window, pixel for pixel
+    GLuint emptyVao = 0;
     StreamBuffer painterVertices;
-    RenderTarget target;
-    bool frameOpen = false;
-    bool cleared = false;  // the frame has been cleared (by a camera or to black)
+    RenderTarget target;       // the kept frame: changes are drawn into it, then it is shown
+    RenderTarget sceneTarget;  // the 3D view at the render scale, when that is below 1
+    glm::ivec2 window{0};      // the window's framebuffer size; 0 = draw off screen
+    float renderScale = 1.0f;
+    bool skipUnchanged = true;
 
-    // Clears to black unless a camera already cleared the whole frame.
-    void clearOnce() {
-        if (cleared) return;
-        Disable(GL_SCISSOR_TEST);
-        Viewport(0, 0, target.width(), target.height());
+    // This frame.
+    bool frameOpen = false;
+    bool windowSized = false;  // the window is the frame's size: it can be drawn into directly
+    int width = 0, height = 0;
+    World* sceneWorld = nullptr;  // the World whose cameras are drawn at endFrame
+
+    // What the frame last drawn showed, and who holds it.
+    FrameRecord shown;
+    bool targetCurrent = false;  // the kept frame holds it
+    bool windowCurrent = false;  // the window shows it
+    bool inWindow = false;       // its pixels are in the window's framebuffer, not the kept frame
+    int busyFrames = 0;          // frames in a row that changed nearly everywhere
+    // Changes drawn into the kept frame are drawn into the window as well while the window's
+    // framebuffer keeps its pixels from one frame to the next (a software rasteriser's swap
+    // copies them out and keeps them; a GPU's swap flips to another buffer). That is checked
+    // against the kept frame before every such frame, where the last frames changed.
+    bool windowKept = false;     // the window's framebuffer should hold the frame last shown
+    bool windowRetains = true;   // no check has found it otherwise
+    bool windowUpdated = false;  // this frame's changes went into the window too
+    std::vector<PixelRect> recentChanges;  // the last frames' changed rectangles
+    unsigned probeTurn = 0;
+
+    enum PaintKind { kSolid, kImage, kGlyph };
+    // Where a frame is drawn: all of it into the window, all of it into the kept frame, only its
+    // changes into the kept frame, or nothing (the kept frame already holds it).
+    enum class Plan { Window, Target, Changes, Show };
+
+    void bindDestination(bool intoWindow) const {
+        if (intoWindow)
+            BindFramebuffer(GL_FRAMEBUFFER, 0);
+        else
+            target.bind();
+    }
+
+    // Clears `clip` (frame pixels) to black.
+    static void clearRect(const PixelRect& clip) {
+        Enable(GL_SCISSOR_TEST);
+        Scissor(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
         ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        cleared = true;
     }
 
     ~State() {
+        if (emptyVao) DeleteVertexArrays(1, &emptyVao);
         if (!atlasPages.empty())
             DeleteTextures(static_cast<GLsizei>(atlasPages.size()), atlasPages.data());
     }
@@ -83,32 +127,152 @@ struct GlRenderer::State {
         }
     }
 
-    void flushPainter(RenderStats& stats) {
-        if (painter.vertices().empty()) return painter.clear();
-        syncAtlas();
-        Viewport(0, 0, target.width(), target.height());
+    PaintKind kindOf(const Painter2D::Batch& b) {
+        if (b.atlasPage >= 0) return kGlyph;
+        return b.texture == textures.white() ? kSolid : kImage;
+    }
+
+    // Draws the painter's batches from vertex `from` on, inside `clip`.
+    void flushPainter(std::size_t from, const PixelRect& clip, RenderStats& stats) {
+        const auto& vertices = painter.vertices();
+        if (from >= vertices.size()) return;
+        Viewport(0, 0, width, height);
+        Enable(GL_SCISSOR_TEST);
+        Scissor(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
         Disable(GL_DEPTH_TEST);
         Disable(GL_CULL_FACE);
         Enable(GL_BLEND);
         BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        painterProgram.use();
-        Uniform2f(painterProgram.uniform("uScreen"), static_cast<float>(target.width()),
-                  static_cast<float>(target.height()));
-        Uniform1i(painterProgram.uniform("uTexture"), 0);
-        const auto& vertices = painter.vertices();
         painterVertices.upload(vertices.data(), vertices.size() * sizeof(Painter2D::Vertex));
         ActiveTexture(GL_TEXTURE0);
+        int used = -1;
         for (const Painter2D::Batch& b : painter.batches()) {
-            if (b.count == 0) continue;
+            std::size_t first = std::max(b.first, from), end = b.first + b.count;
+            if (end <= first) continue;
+            PaintKind kind = kindOf(b);
+            Program& p = painterPrograms[kind];
+            if (used != kind) {
+                p.use();
+                Uniform2f(p.uniform("uScreen"), static_cast<float>(width),
+                          static_cast<float>(height));
+                Uniform1i(p.uniform("uTexture"), 0);
+                used = kind;
+            }
             GLuint texture =
                 b.atlasPage >= 0 ? atlasPages[static_cast<std::size_t>(b.atlasPage)] : b.texture;
-            BindTexture(GL_TEXTURE_2D, texture);
-            DrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+            if (kind != kSolid) BindTexture(GL_TEXTURE_2D, texture);
+            DrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
             ++stats.drawCalls;
-            stats.triangles += static_cast<long>(b.count / 3);
+            stats.triangles += static_cast<long>((end - first) / 3);
         }
         Disable(GL_BLEND);
-        painter.clear();
+        Disable(GL_SCISSOR_TEST);
+    }
+
+    // One full-screen triangle sampling `texture` into the bound framebuffer, inside `clip`.
+    void drawPicture(Program& p, GLuint texture, const PixelRect& clip, RenderStats& stats) {
+        Enable(GL_SCISSOR_TEST);
+        Scissor(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+        Disable(GL_DEPTH_TEST);
+        Disable(GL_CULL_FACE);
+        Disable(GL_BLEND);
+        Viewport(0, 0, width, height);
+        p.use();
+        Uniform1i(p.uniform("uTexture"), 0);
+        ActiveTexture(GL_TEXTURE0);
+        BindTexture(GL_TEXTURE_2D, texture);
+        BindVertexArray(emptyVao);
+        DrawArrays(GL_TRIANGLES, 0, 3);
+        Disable(GL_SCISSOR_TEST);
+        ++stats.drawCalls;
+        ++stats.triangles;
+    }
+
+    // The 3D view inside `clip` (frame pixels) at the render scale: drawn off screen at that size
+    // and scaled up into the frame by one smoothed triangle (a software rasteriser draws that at
+    // half the cost of a framebuffer blit). At full scale, straight into the frame.
+    void drawScene(const RenderFrame& frame, bool intoWindow, const PixelRect& clip,
+                   RenderStats& stats) {
+        glm::ivec2 size = sceneSize();
+        glm::ivec4 area(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+        if (size == glm::ivec2(width, height)) {
+            bindDestination(intoWindow);
+            scene.draw(
+                frame, *sceneWorld, width, height, textures, meshes, stats,
+                [&] { clearRect(clip); }, area);
+            return;
+        }
+        std::string error;
+        if (!sceneTarget.resize(size.x, size.y, &error)) {
+            sceneWorld->reportError("render.frame", "the 3D view cannot be drawn: " + error);
+            bindDestination(intoWindow);
+            clearRect(clip);
+            return;
+        }
+        // The texels the frame's pixels in `clip` are smoothed from, one to spare all round.
+        glm::vec2 shrink = glm::vec2(size) / glm::vec2(width, height);
+        PixelRect small = PixelRect{static_cast<int>(std::floor(clip.x0 * shrink.x)) - 1,
+                                    static_cast<int>(std::floor(clip.y0 * shrink.y)) - 1,
+                                    static_cast<int>(std::ceil(clip.x1 * shrink.x)) + 1,
+                                    static_cast<int>(std::ceil(clip.y1 * shrink.y)) + 1}
+                              .clipped(size);
+        sceneTarget.bind();
+        scene.draw(frame, *sceneWorld, size.x, size.y, textures, meshes, stats,
+                   [&] { clearRect(small); },
+                   {small.x0, small.y0, small.x1 - small.x0, small.y1 - small.y0});
+        bindDestination(intoWindow);
+        drawPicture(upscale, sceneTarget.colourTexture(), clip, stats);
+    }
+
+    // Everything inside `clip`: the 3D view (or black), then the painter's shapes.
+    void drawRect(const RenderFrame* frame, bool hidden, std::size_t from, bool intoWindow,
+                  const PixelRect& clip, RenderStats& stats) {
+        if (frame) {
+            drawScene(*frame, intoWindow, clip, stats);
+        } else if (!hidden) {
+            bindDestination(intoWindow);
+            clearRect(clip);
+        }
+        bindDestination(intoWindow);
+        Disable(GL_SCISSOR_TEST);
+        syncAtlas();
+        flushPainter(from, clip, stats);
+    }
+
+    // Whether the window's framebuffer holds what the kept frame holds where the last frames
+    // changed, and in a small block that moves about the screen from frame to frame.
+    bool windowMatchesKept() {
+        std::vector<PixelRect> probe = recentChanges;
+        ++probeTurn;
+        int bx = static_cast<int>((probeTurn * 7919u) % 97u) * std::max(width - 32, 1) / 97;
+        int by = static_cast<int>((probeTurn * 104729u) % 89u) * std::max(height - 32, 1) / 89;
+        probe.push_back(PixelRect{bx, by, bx + 32, by + 32}.clipped({width, height}));
+        std::vector<std::uint8_t> kept, shown;
+        for (const PixelRect& r : probe) {
+            if (r.empty()) continue;
+            std::size_t bytes = static_cast<std::size_t>(r.area()) * 4;
+            kept.resize(bytes);
+            shown.resize(bytes);
+            PixelStorei(GL_PACK_ALIGNMENT, 1);
+            BindFramebuffer(GL_READ_FRAMEBUFFER, target.framebuffer());
+            ReadPixels(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       kept.data());
+            BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            ReadPixels(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       shown.data());
+            for (std::size_t i = 0; i < bytes; i += 4)
+                if (kept[i] != shown[i] || kept[i + 1] != shown[i + 1] ||
+                    kept[i + 2] != shown[i + 2])
+                    return false;
+        }
+        return true;
+    }
+
+    glm::ivec2 sceneSize() const {
+        if (renderScale >= 1.0f) return {width, height};
+        return {
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * renderScale))),
+            std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * renderScale)))};
     }
 };
 
@@ -133,9 +297,18 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererDef& def, std::st
     State& s = *r->state_;
     std::string header = versionHeader(def.gles);
     if (!s.scene.create(header, error)) return nullptr;
-    if (!s.painterProgram.build("painter", header, vertexSource(ShaderKind::Painter),
-                                fragmentSource(ShaderKind::Painter), error))
+    const char* kinds[] = {"SOLID", "IMAGE", "GLYPH"};
+    for (int k = 0; k < 3; ++k)
+        if (!s.painterPrograms[k].build(
+                std::string("painter ") + kinds[k], header + "#define " + kinds[k] + "\n",
+                vertexSource(ShaderKind::Painter), fragmentSource(ShaderKind::Painter), error))
+            return nullptr;
+    if (!s.upscale.build("upscale", header, vertexSource(ShaderKind::Upscale),
+                         fragmentSource(ShaderKind::Upscale), error) ||
+        !s.copy.build("copy", header + "#define COPY\n", vertexSource(ShaderKind::Upscale),
+                      fragmentSource(ShaderKind::Upscale), error))
         return nullptr;
+    GenVertexArrays(1, &s.emptyVao);
     s.painterVertices.create(sizeof(Painter2D::Vertex),
                              {{0, 2, offsetof(Painter2D::Vertex, position)},
                               {1, 2, offsetof(Painter2D::Vertex, uv)},
@@ -144,35 +317,54 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererDef& def, std::st
     return r;
 }
 
+void GlRenderer::setWindowSize(int width, int height) {
+    state_->window = {std::max(width, 0), std::max(height, 0)};
+}
+
+void GlRenderer::setRenderScale(float scale) {
+    state_->renderScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+}
+
+float GlRenderer::renderScale() const {
+    return state_->renderScale;
+}
+
+void GlRenderer::setSkipUnchangedFrames(bool skip) {
+    state_->skipUnchanged = skip;
+}
+
+void GlRenderer::invalidate() {
+    state_->windowCurrent = false;
+    state_->windowKept = false;
+}
+
 bool GlRenderer::beginFrame(int width, int height, std::string* error) {
     State& s = *state_;
     stats_ = {};
     drainErrors();  // not this frame's
     s.painter.clear();
+    int pages = s.atlas.pageCount();
     s.atlas.trim(kMaxAtlasPages);
+    if (s.atlas.pageCount() < pages) ++s.atlasGeneration;
     s.frameOpen = false;
+    s.sceneWorld = nullptr;
     if (width <= 0 || height <= 0) {
         if (error) *error = "a frame needs a positive size";
         return false;
     }
     if (!s.target.resize(width, height, error)) return false;
-    s.target.bind();
-    Viewport(0, 0, width, height);
-    Disable(GL_SCISSOR_TEST);
-    ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    DepthMask(GL_TRUE);
+    if (glm::ivec2(width, height) != glm::ivec2(s.width, s.height)) s.targetCurrent = false;
+    s.width = width;
+    s.height = height;
+    s.windowSized = s.window == glm::ivec2(width, height);
+    s.painter.setFrameSize({static_cast<float>(width), static_cast<float>(height)});
     s.frameOpen = true;
-    s.cleared = false;
     return true;
 }
 
 void GlRenderer::drawScene(World& world) {
     State& s = *state_;
-    if (!s.frameOpen) return;
-    s.target.bind();
-    s.scene.draw(world, s.target.width(), s.target.height(), s.textures, s.meshes, stats_,
-                 [&s] { s.clearOnce(); });
-    s.cleared = true;
+    if (s.frameOpen) s.sceneWorld = &world;
 }
 
 void GlRenderer::drawUi(World& world) {
@@ -189,18 +381,105 @@ Painter2D& GlRenderer::painter() {
 void GlRenderer::endFrame() {
     State& s = *state_;
     if (!s.frameOpen) return s.painter.clear();
-    s.target.bind();
-    s.clearOnce();
-    s.flushPainter(stats_);
+    s.frameOpen = false;
+    // An opaque shape over the whole frame hides the 3D view and whatever was queued before it.
+    stats_.sceneHidden = s.painter.hidesFrame();
+    std::size_t from = s.painter.firstShownVertex();
+    bool scene = s.sceneWorld && !stats_.sceneHidden;
+    glm::ivec2 size(s.width, s.height), sceneSize = s.sceneSize();
+    RenderFrame frame;
+    if (scene) frame = collectRenderFrame(*s.sceneWorld, sceneSize.x, sceneSize.y);
+    FrameRecord now = describeFrame(scene ? &frame : nullptr, s.sceneWorld, size, sceneSize,
+                                    s.painter, from, s.atlasGeneration);
+    FrameChanges changes = compareFrames(s.shown, now, size);
+
+    // Where it goes. A frame that changed nearly everywhere two frames running (the camera on
+    // the move) is drawn straight into the window; small changes are drawn into the kept frame,
+    // which is then shown.
+    using Plan = State::Plan;
+    bool nearlyAll = changes.everything || changes.area() * 5 > static_cast<long>(size.x) * size.y;
+    s.busyFrames = nearlyAll ? s.busyFrames + 1 : 0;
+    // Off screen (a capture), only the kept frame can be read.
+    bool readable = s.windowSized || !s.inWindow;
+    Plan plan = Plan::Target;
+    if (!s.skipUnchanged)
+        plan = s.windowSized ? Plan::Window : Plan::Target;
+    else if (changes.none() && s.windowCurrent && readable)
+        return s.painter.clear();  // on the screen already: nothing to draw or show
+    else if (changes.none() && s.targetCurrent)
+        plan = Plan::Show;
+    else if (!nearlyAll && s.targetCurrent)
+        plan = Plan::Changes;
+    else if (s.windowSized && s.busyFrames >= 2)
+        plan = Plan::Window;
+
+    s.windowUpdated = false;
+    if (plan == Plan::Show) {  // the kept frame holds it: present() shows it
+        s.painter.clear();
+        s.inWindow = false;
+        stats_.drawn = true;
+        return;
+    }
+    if (plan == Plan::Changes && s.windowSized && s.windowKept && s.windowRetains) {
+        s.windowUpdated = s.windowMatchesKept();
+        s.windowRetains = s.windowUpdated;
+        if (!s.windowRetains)
+            logLine(
+                "renderer: the window does not keep its pixels from frame to frame; changed "
+                "frames are copied into it whole");
+    }
+
+    ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    DepthMask(GL_TRUE);
+    const RenderFrame* drawn = scene ? &frame : nullptr;
+    if (plan == Plan::Changes) {
+        for (const PixelRect& r : changes.rects)
+            s.drawRect(drawn, stats_.sceneHidden, from, false, r, stats_);
+        if (s.windowUpdated)
+            for (const PixelRect& r : changes.rects)
+                s.drawRect(drawn, stats_.sceneHidden, from, true, r, stats_);
+        stats_.pixelsDrawn = changes.area();
+    } else {
+        s.drawRect(drawn, stats_.sceneHidden, from, plan == Plan::Window, {0, 0, size.x, size.y},
+                   stats_);
+        stats_.pixelsDrawn = static_cast<long>(size.x) * size.y;
+    }
+    s.painter.clear();
     stats_.glErrors += drainErrors();
+    stats_.drawn = true;
+    s.shown = std::move(now);
+    s.inWindow = plan == Plan::Window;
+    s.windowCurrent = s.inWindow;
+    s.targetCurrent = !s.inWindow;
+    // A full frame changes everywhere; the window is then checked against the kept frame
+    // anywhere the moving block lands.
+    if (plan == Plan::Changes)
+        s.recentChanges.insert(s.recentChanges.end(), changes.rects.begin(), changes.rects.end());
+    else
+        s.recentChanges.clear();
+    if (s.recentChanges.size() > 3 * 4)
+        s.recentChanges.erase(s.recentChanges.begin(),
+                              s.recentChanges.end() - static_cast<long>(3 * 4));
+    if (s.inWindow) s.windowKept = s.windowRetains;
 }
 
 Rect GlRenderer::present(int windowWidth, int windowHeight) {
     State& s = *state_;
+    Rect whole{0.0f, 0.0f, static_cast<float>(windowWidth), static_cast<float>(windowHeight)};
+    if (s.inWindow) return whole;
+    s.windowCurrent = true;
+    if (s.windowUpdated) return whole;  // the changes were drawn there too
+    s.windowKept =
+        s.windowRetains && glm::ivec2(windowWidth, windowHeight) == glm::ivec2(s.width, s.height);
     BindFramebuffer(GL_FRAMEBUFFER, 0);
     Disable(GL_SCISSOR_TEST);
     Viewport(0, 0, windowWidth, windowHeight);
     int w = s.target.width(), h = s.target.height();
+    if (glm::ivec2(windowWidth, windowHeight) == glm::ivec2(w, h) && w > 0) {
+        RenderStats ignored;
+        s.drawPicture(s.copy, s.target.colourTexture(), {0, 0, w, h}, ignored);
+        return whole;
+    }
     auto bars = [&] {
         ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         Clear(GL_COLOR_BUFFER_BIT);
@@ -228,12 +507,13 @@ Rect GlRenderer::present(int windowWidth, int windowHeight) {
 RgbaImage GlRenderer::readFrame() {
     State& s = *state_;
     RgbaImage image;
-    int w = s.target.width(), h = s.target.height();
+    int w = s.inWindow ? s.width : s.target.width();
+    int h = s.inWindow ? s.height : s.target.height();
     if (w <= 0 || h <= 0) return image;
     image.width = w;
     image.height = h;
     std::vector<std::uint8_t> rows(static_cast<std::size_t>(w) * h * 4);
-    BindFramebuffer(GL_READ_FRAMEBUFFER, s.target.framebuffer());
+    BindFramebuffer(GL_READ_FRAMEBUFFER, s.inWindow ? 0 : s.target.framebuffer());
     PixelStorei(GL_PACK_ALIGNMENT, 1);
     ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -258,14 +538,16 @@ void GlRenderer::finish() {
 void GlRenderer::forgetWorldResources() {
     state_->meshes.clear();
     state_->textures.clear();
+    state_->shown = FrameRecord{};
+    state_->targetCurrent = state_->windowCurrent = false;
 }
 
 int GlRenderer::frameWidth() const {
-    return state_->target.width();
+    return state_->width;
 }
 
 int GlRenderer::frameHeight() const {
-    return state_->target.height();
+    return state_->height;
 }
 
 }  // namespace furrow

@@ -54,6 +54,9 @@ const Texture* TextureCache::get(const std::string& fullPath, bool repeat, std::
     t.id = uploadTexture(*image, repeat, true);
     t.width = image->width;
     t.height = image->height;
+    t.opaque = true;
+    for (std::size_t i = 3; i < image->pixels.size() && t.opaque; i += 4)
+        t.opaque = image->pixels[i] == 255;
     return &textures_.emplace(key, t).first->second;
 }
 

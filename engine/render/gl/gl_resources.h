@@ -21,6 +21,7 @@ struct Texture {
     GLuint id = 0;
     int width = 0;
     int height = 0;
+    bool opaque = false;  // every pixel's alpha is full
 };
 
 // Textures of image files by full path. A file that cannot be read is remembered as missing, so
@@ -84,6 +85,7 @@ public:
     bool resize(int width, int height, std::string* error);
     void bind() const { BindFramebuffer(GL_FRAMEBUFFER, fbo_); }
     GLuint framebuffer() const { return fbo_; }
+    GLuint colourTexture() const { return colour_; }
     int width() const { return width_; }
     int height() const { return height_; }
 

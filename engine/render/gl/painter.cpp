@@ -45,6 +45,28 @@ Painter2D::Painter2D(gl::TextureCache& textures, gl::GlyphAtlas& glyphs)
 void Painter2D::clear() {
     vertices_.clear();
     batches_.clear();
+    marks_.clear();
+    cover_ = 0;
+    covered_ = false;
+}
+
+void Painter2D::noteCover(const std::vector<glm::vec2>& points) {
+    if (points.size() != 4 || frame_.x <= 0.0f || frame_.y <= 0.0f) return;
+    glm::vec2 lo = points[0], hi = points[0];
+    for (glm::vec2 p : points) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    // An axis-aligned rectangle: every corner on the bounds, no two alike.
+    for (std::size_t i = 0; i < 4; ++i) {
+        glm::vec2 p = points[i];
+        if ((p.x != lo.x && p.x != hi.x) || (p.y != lo.y && p.y != hi.y)) return;
+        for (std::size_t j = 0; j < i; ++j)
+            if (points[j] == p) return;
+    }
+    if (lo.x > 0.0f || lo.y > 0.0f || hi.x < frame_.x || hi.y < frame_.y) return;
+    cover_ = vertices_.size();
+    covered_ = true;
 }
 
 void Painter2D::begin(unsigned texture, int atlasPage) {
@@ -62,6 +84,7 @@ void Painter2D::vertex(glm::vec2 p, glm::vec2 uv, glm::vec4 c, float mode) {
 
 void Painter2D::solidFan(const std::vector<glm::vec2>& points, glm::vec4 color) {
     if (points.size() < 3 || color.w <= 0.0f) return;
+    if (color.w >= 1.0f) noteCover(points);
     begin(textures_.white(), -1);
     for (std::size_t i = 1; i + 1 < points.size(); ++i) {
         vertex(points[0], {0.5f, 0.5f}, color, kImageMode);
@@ -142,6 +165,7 @@ bool Painter2D::imagePolygon(const std::string& fullPath, const std::vector<glm:
     const gl::Texture* t = textures_.get(fullPath, tiles, error);
     if (!t) return false;
     if (points.size() < 3 || points.size() != uvs.size() || tint.w <= 0.0f) return true;
+    if (t->opaque && tint.w >= 1.0f) noteCover(points);
     begin(t->id, -1);
     for (std::size_t i = 1; i + 1 < points.size(); ++i) {
         vertex(points[0], uvs[0], tint, kImageMode);

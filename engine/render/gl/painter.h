@@ -82,15 +82,39 @@ public:
     const std::vector<Batch>& batches() const { return batches_; }
     void clear();
 
+    // The frame painted over (pixels), set by the renderer as a frame begins.
+    void setFrameSize(glm::vec2 size) { frame_ = size; }
+    // Starts a run of shapes that is the same thing from frame to frame (one UI element, one
+    // overlay), so the renderer can tell which parts of the screen changed. Shapes queued before
+    // the first mark form a run of key 0.
+    void mark(std::uint64_t key) { marks_.push_back({key, vertices_.size()}); }
+    struct Mark {
+        std::uint64_t key;
+        std::size_t first;  // its first vertex
+    };
+    const std::vector<Mark>& marks() const { return marks_; }
+
+    // Where the last opaque shape that hides the whole frame starts (a vertex index): nothing
+    // queued before it, nor the 3D view beneath, can show. 0 when no shape hides it all.
+    std::size_t firstShownVertex() const { return cover_; }
+    // Whether such a shape is queued.
+    bool hidesFrame() const { return covered_; }
+
 private:
     void begin(unsigned texture, int atlasPage);
     void vertex(glm::vec2 p, glm::vec2 uv, glm::vec4 c, float mode);
     void solidFan(const std::vector<glm::vec2>& points, glm::vec4 color);
+    // Notes an opaque polygon about to be queued when it is a rectangle over the whole frame.
+    void noteCover(const std::vector<glm::vec2>& points);
 
     gl::TextureCache& textures_;
     gl::GlyphAtlas& glyphs_;
     std::vector<Vertex> vertices_;
     std::vector<Batch> batches_;
+    std::vector<Mark> marks_;
+    glm::vec2 frame_{0.0f};
+    std::size_t cover_ = 0;
+    bool covered_ = false;
 };
 
 // Corners of a rounded rectangle, counter-clockwise from the bottom-left arc; `segments` points

@@ -2,8 +2,10 @@
 #include "engine/render/gl/scene_pass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include <glm/common.hpp>
@@ -14,6 +16,7 @@
 #include <glm/matrix.hpp>
 
 #include "engine/core/world.h"
+#include "engine/render/gl/frame_hash.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -46,7 +49,39 @@ int lightTypeOf(const std::string& type) {
     return 0;
 }
 
+// The light counts lit shader variants are built for; a surface's lights are padded with dark
+// ones up to the next of them, so a handful of programs serve every count.
+constexpr int kLightCounts[] = {0, 1, 2, 3, 4, 6, 8};
+
+int variantLightCount(int lights) {
+    for (int n : kLightCounts)
+        if (n >= lights) return n;
+    return kLightCounts[std::size(kLightCounts) - 1];
+}
+
+// The view volume's planes (inward normals, normalised) of a view-projection matrix.
+std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& viewProj) {
+    glm::mat4 m = glm::transpose(viewProj);
+    std::array<glm::vec4, 6> planes = {m[3] + m[0], m[3] - m[0], m[3] + m[1],
+                                       m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (glm::vec4& p : planes) {
+        float len = glm::length(glm::vec3(p));
+        p = len > 0.0f ? p / len : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    return planes;
+}
+
+bool sphereInside(const std::array<glm::vec4, 6>& planes, glm::vec3 centre, float radius) {
+    for (const glm::vec4& p : planes)
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+    return true;
+}
+
 }  // namespace
+
+ScenePass::ScenePass() = default;
+
+ScenePass::~ScenePass() = default;
 
 bool ScenePass::create(const std::string& header, std::string* error) {
     header_ = header;
@@ -62,8 +97,15 @@ bool ScenePass::create(const std::string& header, std::string* error) {
 
 bool ScenePass::buildAllVariants(std::string* error) {
     for (unsigned f = 0; f < 8; ++f)
-        for (unsigned lights : {0u, 1u, unsigned(kMaxLights)})
-            if (!variant(lit_, ShaderKind::Lit, f | (lights << kLightShift), error)) return false;
+        for (int lights : kLightCounts) {
+            if (lights > 0 && !(f & kLit)) continue;  // unlit surfaces take no lights
+            for (unsigned spots : {0u, unsigned(kSpots)}) {
+                if (spots && lights == 0) continue;
+                if (!variant(lit_, ShaderKind::Lit, f | spots | (unsigned(lights) << kLightShift),
+                             error))
+                    return false;
+            }
+        }
     for (unsigned f : {0u, unsigned(kTextured), unsigned(kStars), unsigned(kTextured | kStars)})
         if (!variant(sky_, ShaderKind::Sky, f, error)) return false;
     for (unsigned f : {0u, unsigned(kTextured)})
@@ -82,6 +124,7 @@ Program* ScenePass::variant(std::map<unsigned, std::unique_ptr<Variant>>& set, S
     if (unsigned lights = flags >> kLightShift)
         defines += "#define LIGHTS " + std::to_string(lights) + "\n";
     if (flags & kStars) defines += "#define STARS\n";
+    if (flags & kSpots) defines += "#define SPOTS\n";
     auto v = std::make_unique<Variant>();
     std::string why;
     const char* names[] = {"lit", "sky", "particle", "painter"};
@@ -127,9 +170,62 @@ ScenePass::Sun ScenePass::sunOf(const RenderFrame& frame, World& world) {
     return sun;
 }
 
-void ScenePass::draw(World& world, int width, int height, TextureCache& textures, MeshCache& meshes,
-                     RenderStats& stats, const std::function<void()>& clear) {
-    RenderFrame frame = collectRenderFrame(world, width, height);
+namespace {
+
+void hashMaterial(const Material* m, FrameHash& h) {
+    h.value(m != nullptr);
+    if (!m) return;
+    h.text(m->shader);
+    h.value(m->color);
+    h.value(m->horizonColor);
+    h.text(m->texture);
+    h.value(m->textureOffset);
+    h.value(m->textureScale);
+    h.value(m->transparent);
+}
+
+}  // namespace
+
+void ScenePass::hashItem(const DrawItem& item, FrameHash& h) {
+    h.value(item.mesh);
+    h.value(item.subMesh);
+    h.value(item.model);
+    hashMaterial(item.material, h);
+}
+
+void ScenePass::hashLayout(const RenderFrame& frame, World& world, FrameHash& h) {
+    Sun sun = sunOf(frame, world);
+    h.value(sun.towards);
+    h.value(sun.color);
+    h.value(frame.ambient);
+    h.value(frame.fog.enabled);
+    h.value(frame.fog.color);
+    h.text(frame.fog.mode);
+    h.value(glm::vec3(frame.fog.density, frame.fog.start, frame.fog.end));
+    hashMaterial(frame.skybox, h);
+    h.value(frame.lights.size());
+    for (const LightData& l : frame.lights) {
+        h.text(l.type);
+        h.value(l.position);
+        h.value(l.direction);
+        h.value(l.color);
+        h.value(glm::vec3(l.intensity, l.range, l.spotAngle));
+    }
+    h.value(frame.views.size());
+    for (const CameraView& v : frame.views) {
+        h.value(v.viewport);
+        h.value(v.view);
+        h.value(v.projection);
+        h.value(v.position);
+        h.text(v.clearFlags);
+        h.value(v.clearColor);
+    }
+}
+
+void ScenePass::draw(const RenderFrame& frame, World& world, int width, int height,
+                     TextureCache& textures, MeshCache& meshes, RenderStats& stats,
+                     const std::function<void()>& clear, glm::ivec4 clip) {
+    clip_ = clip.z > 0 && clip.w > 0 ? clip : glm::ivec4(0, 0, width, height);
     bool coversAll =
         !frame.views.empty() && frame.views[0].viewport == glm::ivec4(0, 0, width, height) &&
         (frame.views[0].clearFlags == "skybox" || frame.views[0].clearFlags == "color");
@@ -153,17 +249,22 @@ void ScenePass::drawView(const RenderFrame& frame, const CameraView& view, const
                          RenderStats& stats) {
     const glm::ivec4& vp = view.viewport;
     if (vp.z <= 0 || vp.w <= 0) return;
+    // The view's rectangle, within this draw's pixels.
+    glm::ivec2 lo = glm::max(glm::ivec2(vp.x, vp.y), glm::ivec2(clip_.x, clip_.y));
+    glm::ivec2 hi = glm::min(glm::ivec2(vp.x + vp.z, vp.y + vp.w),
+                             glm::ivec2(clip_.x + clip_.z, clip_.y + clip_.w));
+    if (hi.x <= lo.x || hi.y <= lo.y) return;
     Viewport(vp.x, vp.y, vp.z, vp.w);
-    Scissor(vp.x, vp.y, vp.z, vp.w);
+    Scissor(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+    current_.scissor = {lo.x, lo.y, hi.x, hi.y};
     DepthMask(GL_TRUE);
     Disable(GL_BLEND);
 
     current_.serial++;
     current_.frame = &frame;
     current_.view = &view;
-    current_.lights = packLights(frame, view.position);
-    current_.frameFlags = frame.fog.enabled ? unsigned(kFog) : 0u;
-    current_.frameFlags |= static_cast<unsigned>(current_.lights.count) << kLightShift;
+    current_.lights = viewLights(frame, view);
+    current_.fog = frame.fog.enabled;
 
     bool sky = view.clearFlags == "skybox" && frame.skybox && frame.skybox->shader == "sky";
     if (view.clearFlags == "skybox" || view.clearFlags == "color") {
@@ -173,7 +274,6 @@ void ScenePass::drawView(const RenderFrame& frame, const CameraView& view, const
     } else if (view.clearFlags == "depth") {
         Clear(GL_DEPTH_BUFFER_BIT);
     }
-    if (sky) drawSky(view, *frame.skybox, sun, world, textures, stats);
 
     Enable(GL_DEPTH_TEST);
     DepthFunc(GL_LEQUAL);
@@ -187,6 +287,8 @@ void ScenePass::drawView(const RenderFrame& frame, const CameraView& view, const
         return a->distance < b->distance;
     });
     for (const DrawItem* item : opaque) drawItem(*item, world, textures, meshes, stats);
+    // The sky at the far plane, after the opaque surfaces: only what they left showing is shaded.
+    if (sky) drawSky(view, *frame.skybox, sun, world, textures, stats);
 
     Enable(GL_BLEND);
     BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -206,7 +308,9 @@ void ScenePass::drawSky(const CameraView& view, const Material& m, const Sun& su
     unsigned flags = (t ? unsigned(kTextured) : 0u) | (stars > 0.0f ? unsigned(kStars) : 0u);
     Program* p = variant(sky_, ShaderKind::Sky, flags);
     if (!p) return;
-    Disable(GL_DEPTH_TEST);
+    Enable(GL_DEPTH_TEST);
+    DepthFunc(GL_LEQUAL);
+    DepthMask(GL_FALSE);
     Disable(GL_CULL_FACE);
     p->use();
     glm::mat4 inverse = glm::inverse(view.projection * view.view);
@@ -224,9 +328,17 @@ void ScenePass::drawSky(const CameraView& view, const Material& m, const Sun& su
     DrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
     ++stats.triangles;
+    DepthMask(GL_TRUE);
+    Enable(GL_CULL_FACE);
 }
 
-ScenePass::Lights ScenePass::packLights(const RenderFrame& frame, glm::vec3 eye) {
+bool ScenePass::LightSet::operator==(const LightSet& o) const {
+    return count == o.count && std::equal(lights, lights + count, o.lights);
+}
+
+ScenePass::Lights ScenePass::viewLights(const RenderFrame& frame, const CameraView& view) {
+    std::array<glm::vec4, 6> planes = frustumPlanes(view.projection * view.view);
+    glm::vec3 eye = view.position;
     // How far the eye is from a light's reach; directional lights reach everywhere.
     auto gap = [eye](const LightData& l) {
         return l.type == "directional" ? -1e30f : glm::distance(eye, l.position) - l.range;
@@ -251,18 +363,75 @@ ScenePass::Lights ScenePass::packLights(const RenderFrame& frame, glm::vec3 eye)
             out.sunColor = c;
             continue;
         }
-        if (out.count == kMaxLights) continue;
-        int i = out.count++;
-        out.types[i] = type;
-        for (int k = 0; k < 3; ++k) {
-            out.positions[i * 3 + k] = l.position[k];
-            out.directions[i * 3 + k] = d[k];
-            out.colors[i * 3 + k] = c[k];
-        }
-        out.ranges[i] = l.range;
-        out.cones[i] = std::cos(glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f));
+        // A lamp whose whole reach is out of sight lights nothing the camera sees.
+        if (type != 0 && !sphereInside(planes, l.position, l.range)) continue;
+        ViewLight v;
+        v.type = type;
+        v.position = l.position;
+        v.direction = d;
+        v.color = c;
+        v.range = l.range;
+        float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
+        v.cosCone = std::cos(half);
+        v.sinCone = std::sin(half);
+        out.others.push_back(v);
     }
     return out;
+}
+
+void ScenePass::lightsReaching(const DrawItem& item, Reach& out) const {
+    out.clear();
+    const std::vector<ViewLight>& lights = current_.lights.others;
+    // The mesh's box in its own space: a long thin surface (a crop row, a fence) is reached by far
+    // fewer lamps than its bounding sphere is.
+    bool boxed = item.mesh != nullptr;
+    glm::mat4 toLocal = boxed ? glm::inverse(item.model) : glm::mat4(1.0f);
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const ViewLight& l = lights[i];
+        float gap = -1e30f;
+        if (l.type != 0) {
+            glm::vec3 to = item.boundsCentre - l.position;
+            float distance = glm::length(to);
+            if (distance - item.boundsRadius >= l.range) continue;
+            gap = distance - l.range;
+            if (boxed) {
+                glm::vec3 local = glm::vec3(toLocal * glm::vec4(l.position, 1.0f));
+                glm::vec3 nearest = glm::clamp(local, item.mesh->boundsMin, item.mesh->boundsMax);
+                glm::vec3 world = glm::vec3(item.model * glm::vec4(nearest, 1.0f));
+                gap = glm::distance(world, l.position) - l.range;
+                if (gap >= 0.0f) continue;
+            }
+            // A spot light: the sphere must also meet its cone.
+            if (l.type == 2 && distance > item.boundsRadius) {
+                float along = glm::dot(to, l.direction);
+                float across = glm::length(to - along * l.direction);
+                if (along * l.sinCone - across * l.cosCone < -item.boundsRadius) continue;
+            }
+        }
+        out.push_back({gap, static_cast<int>(i)});
+    }
+}
+
+ScenePass::LightSet ScenePass::pickLights(const Reach& reaching) {
+    // The kMaxLights the surface is deepest inside the reach of, in the view's order, so the
+    // same lights give the same set.
+    std::pair<float, int> chosen[kMaxLights];
+    int n = 0;
+    for (const auto& r : reaching) {
+        if (n < kMaxLights) {
+            chosen[n++] = r;
+            continue;
+        }
+        auto worst = std::max_element(chosen, chosen + n);
+        if (r.first < worst->first) *worst = r;
+    }
+    for (int a = 1; a < n; ++a)
+        for (int b = a; b > 0 && chosen[b].second < chosen[b - 1].second; --b)
+            std::swap(chosen[b], chosen[b - 1]);
+    LightSet set;
+    set.count = variantLightCount(n);
+    for (int k = 0; k < set.count; ++k) set.lights[k] = k < n ? chosen[k].second : -1;
+    return set;
 }
 
 void ScenePass::setViewUniforms(Program& p) {
@@ -275,25 +444,56 @@ void ScenePass::setViewUniforms(Program& p) {
     Uniform3f(p.uniform("uAmbient"), frame.ambient.x, frame.ambient.y, frame.ambient.z);
     Uniform3f(p.uniform("uSunDirection"), l.sunDirection.x, l.sunDirection.y, l.sunDirection.z);
     Uniform3f(p.uniform("uSunColor"), l.sunColor.x, l.sunColor.y, l.sunColor.z);
-    Uniform1iv(p.uniform("uLightType"), kMaxLights, l.types);
-    Uniform3fv(p.uniform("uLightPosition"), kMaxLights, l.positions);
-    Uniform3fv(p.uniform("uLightDirection"), kMaxLights, l.directions);
-    Uniform3fv(p.uniform("uLightColor"), kMaxLights, l.colors);
-    Uniform1fv(p.uniform("uLightRange"), kMaxLights, l.ranges);
-    Uniform1fv(p.uniform("uLightCosCone"), kMaxLights, l.cones);
     Uniform1i(p.uniform("uFogMode"), fogModeOf(frame.fog));
     Uniform3f(p.uniform("uFogColor"), frame.fog.color.x, frame.fog.color.y, frame.fog.color.z);
     Uniform3f(p.uniform("uFogParams"), frame.fog.start, frame.fog.end, frame.fog.density);
     Uniform1i(p.uniform("uTexture"), 0);
 }
 
-Program* ScenePass::litFor(const Material& m, bool textured) {
-    unsigned flags = current_.frameFlags;
-    if (m.shader == "lit")
-        flags |= kLit;
-    else
-        flags &= (1u << kLightShift) - 1;  // unlit surfaces take no light at all
-    if (textured) flags |= kTextured;
+void ScenePass::setLightUniforms(Program& p, const LightSet& set) {
+    float positions[kMaxLights * 3] = {}, directions[kMaxLights * 3] = {};
+    float colors[kMaxLights * 3] = {}, invRanges[kMaxLights] = {};
+    float cones[kMaxLights] = {}, soft[kMaxLights] = {};
+    for (int k = 0; k < set.count; ++k) {
+        cones[k] = -2.0f;  // dark padding: a point light with no colour adds nothing
+        soft[k] = -1.4f;
+        if (set.lights[k] < 0) continue;
+        const ViewLight& l = current_.lights.others[static_cast<std::size_t>(set.lights[k])];
+        // A further directional light: far out against its direction, never fading with distance.
+        glm::vec3 at = l.type == 0 ? -l.direction * 1e7f : l.position;
+        for (int c = 0; c < 3; ++c) {
+            positions[k * 3 + c] = at[c];
+            directions[k * 3 + c] = l.direction[c];
+            colors[k * 3 + c] = l.color[c];
+        }
+        invRanges[k] = l.type == 0 ? 0.0f : 1.0f / std::max(l.range, 1e-4f);
+        if (l.type == 2) {
+            cones[k] = l.cosCone;
+            soft[k] = l.cosCone + (1.0f - l.cosCone) * 0.2f;
+        }
+    }
+    Uniform3fv(p.uniform("uLightPosition"), set.count, positions);
+    Uniform3fv(p.uniform("uLightDirection"), set.count, directions);
+    Uniform3fv(p.uniform("uLightColor"), set.count, colors);
+    Uniform1fv(p.uniform("uLightInvRange"), set.count, invRanges);
+    Uniform1fv(p.uniform("uLightCosCone"), set.count, cones);
+    Uniform1fv(p.uniform("uLightCosSoft"), set.count, soft);
+}
+
+Program* ScenePass::litFor(const Material& m, bool textured, const DrawItem& item,
+                           const LightSet& lights) {
+    bool lit = m.shader == "lit";
+    unsigned flags = (lit ? unsigned(kLit) : 0u) | (textured ? unsigned(kTextured) : 0u) |
+                     (unsigned(lights.count) << kLightShift);
+    // Linear fog starts at a distance: nearer surfaces are drawn without it, as they would look.
+    const FogData& fog = current_.frame->fog;
+    float farthest = glm::distance(current_.view->position, item.boundsCentre) + item.boundsRadius;
+    if (current_.fog && (fogModeOf(fog) != 1 || farthest > fog.start)) flags |= kFog;
+    // Only a set with a spot light works out the cone's edge.
+    for (int k = 0; k < lights.count; ++k)
+        if (lights.lights[k] >= 0 &&
+            current_.lights.others[static_cast<std::size_t>(lights.lights[k])].type == 2)
+            flags |= kSpots;
     Program* p = variant(lit_, ShaderKind::Lit, flags);
     if (!p) return nullptr;
     Variant& v = *lit_.at(flags);
@@ -301,20 +501,150 @@ Program* ScenePass::litFor(const Material& m, bool textured) {
     if (v.view != current_.serial) {
         setViewUniforms(*p);
         v.view = current_.serial;
+        v.lights = LightSet{};
+        v.lights.count = -1;  // none given in this view yet
+    }
+    if (lights.count > 0 && !(v.lights == lights)) {
+        setLightUniforms(*p, lights);
+        v.lights = lights;
     }
     return p;
 }
 
+const Mesh& ScenePass::detailFor(const DrawItem& item) {
+    const Mesh& full = *item.mesh;
+    const std::string& name = full.name;
+    if (name != "sphere" && name != "cylinder" && name != "capsule") return full;
+    const CameraView& view = *current_.view;
+    // The surface's radius on the screen, in pixels.
+    glm::mat3 basis(item.model);
+    float scale = std::max({glm::length(basis[0]), glm::length(basis[1]), glm::length(basis[2])});
+    glm::vec3 half = (full.boundsMax - full.boundsMin) * 0.5f;
+    float radius = scale * std::max({half.x, half.y, half.z});
+    float depth = view.projection[3][3] != 0.0f ? 1.0f : item.distance;  // orthographic: 1
+    if (depth <= radius) return full;
+    float pixels =
+        radius * view.projection[1][1] * 0.5f * static_cast<float>(view.viewport.w) / depth;
+    // n facets round keep a circle of r pixels within r (1 - cos(pi / n)) of its outline.
+    int facets = 24;
+    if (pixels <= 5.5f)
+        facets = 8;
+    else if (pixels <= 12.0f)
+        facets = 12;
+    else if (pixels <= 22.0f)
+        facets = 16;
+    if (facets == 24) return full;
+    std::unique_ptr<Mesh>& mesh = coarse_[{name, facets}];
+    if (!mesh) {
+        int rings = facets * 2 / 3;  // as the full sphere's 24 by 16
+        mesh = std::make_unique<Mesh>(name == "sphere"     ? makeSphere(facets, rings)
+                                      : name == "cylinder" ? makeCylinder(facets)
+                                                           : makeCapsule(facets, facets / 3));
+    }
+    return *mesh;
+}
+
+namespace {
+
+// The pixels a box (mesh bounds under a model matrix) covers in a view, as x0, y0, x1, y1; the
+// whole viewport when it reaches behind the eye.
+glm::ivec4 boxOnScreen(const CameraView& view, const glm::mat4& model, glm::vec3 lo, glm::vec3 hi) {
+    const glm::ivec4& vp = view.viewport;
+    glm::mat4 m = view.projection * view.view * model;
+    glm::vec2 a(1e30f), b(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+        glm::vec4 clip =
+            m * glm::vec4(c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z, 1.0f);
+        if (clip.w <= 1e-4f) return {vp.x, vp.y, vp.x + vp.z, vp.y + vp.w};
+        glm::vec2 ndc = glm::vec2(clip) / clip.w;
+        glm::vec2 px = glm::vec2(vp.x, vp.y) + (ndc * 0.5f + 0.5f) * glm::vec2(vp.z, vp.w);
+        a = glm::min(a, px);
+        b = glm::max(b, px);
+    }
+    return {static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
+            static_cast<int>(std::ceil(b.x)), static_cast<int>(std::ceil(b.y))};
+}
+
+// The planes (inward, normalised) of the part of a view's volume behind pixels x0..x1, y0..y1.
+std::array<glm::vec4, 6> cellPlanes(const CameraView& view, glm::ivec4 cell) {
+    const glm::ivec4& vp = view.viewport;
+    glm::mat4 t = glm::transpose(view.projection * view.view);  // t[i]: row i of the matrix
+    auto ndc = [](int p, int origin, int size) {
+        return static_cast<float>(p - origin) / static_cast<float>(size) * 2.0f - 1.0f;
+    };
+    float x0 = ndc(cell.x, vp.x, vp.z), x1 = ndc(cell.z, vp.x, vp.z);
+    float y0 = ndc(cell.y, vp.y, vp.w), y1 = ndc(cell.w, vp.y, vp.w);
+    std::array<glm::vec4, 6> planes = {t[0] - x0 * t[3], x1 * t[3] - t[0], t[1] - y0 * t[3],
+                                       y1 * t[3] - t[1], t[3] + t[2],      t[3] - t[2]};
+    for (glm::vec4& p : planes) {
+        float len = glm::length(glm::vec3(p));
+        p = len > 0.0f ? p / len : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    return planes;
+}
+
+}  // namespace
+
 void ScenePass::drawItem(const DrawItem& item, World& world, TextureCache& textures,
                          MeshCache& meshes, RenderStats& stats) {
     if (!item.mesh || !item.material) return;
-    const Mesh& mesh = *item.mesh;
-    if (item.subMesh < 0 || item.subMesh >= static_cast<int>(mesh.subMeshes.size())) return;
+    LightSet all;
+    if (item.material->shader != "lit") return drawWith(item, all, world, textures, meshes, stats);
+    Reach& reach = current_.reach;
+    lightsReaching(item, reach);
+    all = pickLights(reach);
+    const CameraView& view = *current_.view;
+    glm::ivec4 box = boxOnScreen(view, item.model, item.mesh->boundsMin, item.mesh->boundsMax);
+    glm::ivec4 sc = current_.scissor;
+    box = {std::max(box.x, sc.x), std::max(box.y, sc.y), std::min(box.z, sc.z),
+           std::min(box.w, sc.w)};
+    int w = box.z - box.x, h = box.w - box.y;
+    if (w <= 0 || h <= 0) return;
+    // Up to 4 x 3 parts, each about a quarter of the view wide and a third high.
+    int cols = std::clamp(static_cast<int>(std::lround(4.0f * w / view.viewport.z)), 1, 4);
+    int rows = std::clamp(static_cast<int>(std::lround(3.0f * h / view.viewport.w)), 1, 3);
+    bool worth = reach.size() >= 2 && cols * rows > 1;
+    if (!worth) return drawWith(item, all, world, textures, meshes, stats);
+    // A lamp whose reach misses what a part shows adds nothing there: leaving it out of that
+    // part changes no pixel.
+    LightSet sets[12];
+    bool same = true;
+    Reach part;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            glm::ivec4 cell{box.x + w * c / cols, box.y + h * r / rows, box.x + w * (c + 1) / cols,
+                            box.y + h * (r + 1) / rows};
+            std::array<glm::vec4, 6> planes = cellPlanes(view, cell);
+            part.clear();
+            for (const auto& entry : reach) {
+                const ViewLight& l = current_.lights.others[static_cast<std::size_t>(entry.second)];
+                if (l.type == 0 || sphereInside(planes, l.position, l.range)) part.push_back(entry);
+            }
+            LightSet& set = sets[r * cols + c];
+            set = pickLights(part);
+            same = same && set == all;
+        }
+    if (same) return drawWith(item, all, world, textures, meshes, stats);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            int x0 = box.x + w * c / cols, x1 = box.x + w * (c + 1) / cols;
+            int y0 = box.y + h * r / rows, y1 = box.y + h * (r + 1) / rows;
+            if (x1 <= x0 || y1 <= y0) continue;
+            Scissor(x0, y0, x1 - x0, y1 - y0);
+            drawWith(item, sets[r * cols + c], world, textures, meshes, stats);
+        }
+    Scissor(sc.x, sc.y, sc.z - sc.x, sc.w - sc.y);
+}
+
+void ScenePass::drawWith(const DrawItem& item, const LightSet& lights, World& world,
+                         TextureCache& textures, MeshCache& meshes, RenderStats& stats) {
+    if (item.subMesh < 0 || item.subMesh >= static_cast<int>(item.mesh->subMeshes.size())) return;
+    const Mesh& mesh = item.mesh->subMeshes.size() == 1 ? detailFor(item) : *item.mesh;
     const SubMesh& sub = mesh.subMeshes[static_cast<std::size_t>(item.subMesh)];
     if (sub.indexCount == 0) return;
     const Material& m = *item.material;
     const Texture* t = materialTexture(m, world, textures, true);
-    Program* p = litFor(m, t != nullptr);
+    Program* p = litFor(m, t != nullptr, item, lights);
     if (!p) return;
     const MeshBuffers& buffers = meshes.get(mesh);
 

@@ -11,7 +11,8 @@ namespace {
 
 // ---- lit, unlit and textured meshes ----
 // Variants: LIT (ambient and lights, else the plain colour), TEXTURED, FOG, LIGHTS (how many
-// point, spot and further directional lights there are besides the sun). Each variant is its own
+// point, spot and further directional lights there are besides the sun), SPOTS (one of them is a
+// spot light, whose cone is worked out; the others light all round). Each variant is its own
 // program: a software rasteriser runs both sides of a branch, so what a surface does not need is
 // left out, not skipped. The sun and the fog are worked out per vertex (the game's models are
 // low-poly with flat faces, where that looks the same as per pixel); the other lights, which fall
@@ -75,30 +76,29 @@ in float vFog;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform vec3 uFogColor;
-uniform int uLightType[MAX_LIGHTS];        // 0 directional, 1 point, 2 spot
+// Every light here has a position: a point light is a spot light whose cone is the whole sphere
+// (uLightCosCone -2), and a directional light besides the sun sits far out along its direction
+// with a reach that never falls off.
 uniform vec3 uLightPosition[MAX_LIGHTS];
 uniform vec3 uLightDirection[MAX_LIGHTS];  // where the light shines
 uniform vec3 uLightColor[MAX_LIGHTS];      // colour times intensity
-uniform float uLightRange[MAX_LIGHTS];
+uniform float uLightInvRange[MAX_LIGHTS];  // 1 / reach
 uniform float uLightCosCone[MAX_LIGHTS];   // cosine of the spot's half angle
+uniform float uLightCosSoft[MAX_LIGHTS];   // ... where its edge has faded in
 layout(location = 0) out vec4 fragColor;
 
 #if defined(LIT) && defined(LIGHTS)
 vec3 lightFrom(int i, vec3 n) {
-    vec3 toLight = -uLightDirection[i];
-    float fade = 1.0;
-    if (uLightType[i] != 0) {
-        vec3 d = uLightPosition[i] - vWorld;
-        float distance = length(d);
-        toLight = d / max(distance, 1e-4);
-        float r = clamp(1.0 - distance / max(uLightRange[i], 1e-4), 0.0, 1.0);
-        fade = r * r;
-        if (uLightType[i] == 2) {
-            float c = dot(-toLight, uLightDirection[i]);
-            fade *= smoothstep(uLightCosCone[i], mix(uLightCosCone[i], 1.0, 0.2), c);
-        }
-    }
-    return uLightColor[i] * fade * max(dot(n, toLight), 0.0);
+    vec3 d = uLightPosition[i] - vWorld;
+    float d2 = max(dot(d, d), 1e-8);
+    float inv = inversesqrt(d2);
+    vec3 toLight = d * inv;
+    float r = clamp(1.0 - d2 * inv * uLightInvRange[i], 0.0, 1.0);
+    float reach = r * r;
+#ifdef SPOTS
+    reach *= smoothstep(uLightCosCone[i], uLightCosSoft[i], dot(-toLight, uLightDirection[i]));
+#endif
+    return uLightColor[i] * (reach * max(dot(n, toLight), 0.0));
 }
 #endif
 
@@ -121,13 +121,14 @@ void main() {
 }
 )";
 
-// ---- the sky: a full-screen triangle behind everything (variants: TEXTURED, STARS) ----
+// ---- the sky: a full-screen triangle on the far plane, behind everything (variants: TEXTURED,
+// STARS) ----
 const char* kSkyVertex = R"(
 out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn where no surface is
 }
 )";
 
@@ -227,6 +228,8 @@ void main() {
 }
 )";
 
+// Variants: SOLID (plain colours, no texture read), GLYPH (coverage in the texture's red
+// channel); neither: the texture's colours. Without a variant, the vertex's mode chooses.
 const char* kPainterFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -234,9 +237,41 @@ in float vMode;
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
 void main() {
+#if defined(SOLID)
+    fragColor = vColor;
+#elif defined(GLYPH)
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uTexture, vUv).r);
+#elif defined(IMAGE)
+    fragColor = vColor * texture(uTexture, vUv);
+#else
     vec4 t = texture(uTexture, vUv);
     // Mode 0 draws the texture's colours; mode 1 a glyph, whose coverage is the red channel.
     fragColor = vMode < 0.5 ? vColor * t : vec4(vColor.rgb, vColor.a * t.r);
+#endif
+}
+)";
+
+// ---- a smaller picture scaled up over the whole viewport (the 3D view at its render scale) ----
+const char* kUpscaleVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Variant COPY: texel for pixel, for a picture of the viewport's own size.
+const char* kUpscaleFragment = R"(
+in vec2 vUv;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() {
+#ifdef COPY
+    fragColor = vec4(texelFetch(uTexture, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
+#else
+    fragColor = vec4(texture(uTexture, vUv).rgb, 1.0);
+#endif
 }
 )";
 
@@ -272,6 +307,8 @@ const char* vertexSource(ShaderKind kind) {
             return kParticleVertex;
         case ShaderKind::Painter:
             return kPainterVertex;
+        case ShaderKind::Upscale:
+            return kUpscaleVertex;
     }
     return kLitVertex;
 }
@@ -286,6 +323,8 @@ const char* fragmentSource(ShaderKind kind) {
             return kParticleFragment;
         case ShaderKind::Painter:
             return kPainterFragment;
+        case ShaderKind::Upscale:
+            return kUpscaleFragment;
     }
     return kLitFragment;
 }

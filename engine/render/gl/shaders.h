@@ -10,7 +10,7 @@
 
 namespace furrow::gl {
 
-enum class ShaderKind { Lit, Sky, Particle, Painter };
+enum class ShaderKind { Lit, Sky, Particle, Painter, Upscale };
 
 // The vertex and fragment source bodies of a program (no version line).
 const char* vertexSource(ShaderKind kind);

@@ -26,6 +26,7 @@ namespace furrow::gl {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+constexpr std::uint64_t kGuiLabelsMark = 0x6775692d6c61626cull;  // the GUI pass's labels
 
 // Pixels per local unit along the placement (its average scale).
 float scaleOf(const Affine2& a) {
@@ -222,6 +223,7 @@ void paintCanvases(World& world, Painter2D& painter) {
     CanvasPainter canvas(world, painter);
     for (const UiDrawItem& item : ui.drawList()) {
         if (!item.graphic) continue;
+        painter.mark(item.graphic->id());
         world.guard("ui drawing", item.graphic, [&] { canvas.paint(item); });
     }
 }
@@ -231,6 +233,7 @@ void paintGuiLabels(World& world, Painter2D& painter) {
     if (ui.guiLabels().empty()) return;
     std::shared_ptr<const Font> font = ui.font("");
     if (!font) return;
+    painter.mark(kGuiLabelsMark);
     for (const GuiLabel& label : ui.guiLabels())
         painter.text(*font, label.text, label.screenRect, static_cast<float>(label.style.fontSize),
                      label.style.color, label.style.alignment, label.style.wordWrap);

@@ -238,6 +238,193 @@ TEST_F(RenderTest, MinimapMarkersSitWhereTheOverlayPutsThem) {
     EXPECT_NEAR(onCamera.rect.width, 144.0f, 1.0f);
 }
 
+// Twelve lamps along a row of ground tiles, seen from high above: more lamps than one surface
+// takes, but each tile is lit by the lamps over it.
+TEST_F(RenderTest, EveryLampLightsTheGroundBeneathItHoweverManyAreInView) {
+    material("materials/white.json", "\"color\": [0.8, 0.8, 0.8, 1]");
+    SceneObject& env = world.createObject("Environment");
+    env.addComponent<RenderSettings>().ambientColor = {0.02f, 0.02f, 0.02f, 1.0f};
+    world.wake(env);
+    Camera& cam = camera("Main Camera", {0.0f, 40.0f, 0.0f}, {90.0f, 0.0f, 0.0f});
+    cam.clearFlags = "color";
+    cam.backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<glm::vec3> lamps;
+    for (int i = 0; i < 12; ++i) {
+        float x = -33.0f + 6.0f * static_cast<float>(i);
+        MeshRenderer& tile =
+            mesh("Tile" + std::to_string(i), "plane", {x, 0.0f, 0.0f}, "materials/white.json");
+        tile.transform().setLocalScale({0.6f, 1.0f, 0.6f});
+        SceneObject& bulb = world.createObject("Lamp" + std::to_string(i));
+        bulb.transform().setPosition({x, 1.5f, 0.0f});
+        Light& l = bulb.addComponent<Light>();
+        l.lightType = "point";
+        l.range = 4.0f;
+        l.intensity = 2.0f;
+        world.wake(bulb);
+        lamps.push_back({x, 0.0f, 0.0f});
+    }
+    open();
+    RgbaImage img = frames();
+    for (glm::vec3 lamp : lamps)
+        EXPECT_GT(brightness(at(img, glm::vec2(cam.worldToScreenPoint(lamp)))), 0.5f)
+            << "the tile under the lamp at x = " << lamp.x;
+}
+
+// A long thin rail passes within reach of one lamp only, though its bounding sphere takes in all
+// of them; the lamp far from it must not light it, and the near one must.
+TEST_F(RenderTest, ALongSurfaceIsLitByTheLampsThatReachItOnly) {
+    material("materials/white.json", "\"color\": [0.8, 0.8, 0.8, 1]");
+    SceneObject& env = world.createObject("Environment");
+    env.addComponent<RenderSettings>().ambientColor = {0.02f, 0.02f, 0.02f, 1.0f};
+    world.wake(env);
+    Camera& cam = camera("Main Camera", {0.0f, 30.0f, 0.0f}, {90.0f, 0.0f, 0.0f});
+    cam.clearFlags = "color";
+    cam.backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    MeshRenderer& rail = mesh("Rail", "cube", {0.0f, 0.0f, 0.0f}, "materials/white.json");
+    rail.transform().setLocalScale({40.0f, 0.2f, 1.0f});
+    auto lamp = [&](const char* name, glm::vec3 at, float intensity) {
+        SceneObject& o = world.createObject(name);
+        o.transform().setPosition(at);
+        Light& l = o.addComponent<Light>();
+        l.lightType = "point";
+        l.range = 3.0f;
+        l.intensity = intensity;
+        world.wake(o);
+    };
+    // Nine bright lamps beside the rail, out of its reach but inside its bounding sphere, and
+    // the one that reaches it last in the scene.
+    for (int i = 0; i < 9; ++i)
+        lamp(("Aside" + std::to_string(i)).c_str(), {-16.0f + 4.0f * i, 0.5f, 6.0f}, 3.0f);
+    lamp("Over", {12.0f, 1.0f, 0.0f}, 2.0f);
+    open();
+    RgbaImage img = frames();
+    EXPECT_GT(brightness(at(img, glm::vec2(cam.worldToScreenPoint({12.0f, 0.1f, 0.0f})))), 0.4f);
+    EXPECT_LT(brightness(at(img, glm::vec2(cam.worldToScreenPoint({-8.0f, 0.1f, 0.0f})))), 0.1f);
+}
+
+// ---- drawing only what changed ----
+
+class RedrawTest : public RenderTest {
+protected:
+    // The lit cube scene, a small cube that moves and a label that changes.
+    void SetUp() override {
+        RenderTest::SetUp();
+        litCubeScene("materials/day.json", 1.2f);
+        mover = &mesh("Mover", "cube", {-1.5f, 0.3f, 0.0f}, "materials/red.json");
+        mover->transform().setLocalScale(glm::vec3(0.4f));
+        SceneObject& ui = canvas();
+        caption = &label(ui, "Caption", {-150, 110}, {160, 40}, "Coins: 10", 22, {1, 1, 1, 1});
+        world.wake(ui);
+    }
+    // The frame as drawn afresh, every piece of it.
+    RgbaImage drawnAfresh() {
+        player->renderer().setSkipUnchangedFrames(false);
+        RgbaImage img = player->capture();
+        player->renderer().setSkipUnchangedFrames(true);
+        return img;
+    }
+
+    MeshRenderer* mover = nullptr;
+    Text* caption = nullptr;
+};
+
+TEST_F(RedrawTest, AFrameThatLooksTheSameIsNeitherDrawnNorShownAgain) {
+    open();
+    frames(2);
+    player->frame(1.0 / 60.0);
+    EXPECT_FALSE(player->renderer().stats().drawn);
+    caption->text = "Coins: 20";
+    player->frame(1.0 / 60.0);
+    EXPECT_TRUE(player->renderer().stats().drawn);
+    player->frame(1.0 / 60.0);
+    EXPECT_FALSE(player->renderer().stats().drawn);
+    RenderSettings::require(world).fog = true;  // what every surface depends on
+    player->frame(1.0 / 60.0);
+    EXPECT_TRUE(player->renderer().stats().drawn);
+}
+
+TEST_F(RedrawTest, WhereOnlyPartsChangedTheKeptFrameMatchesAFreshDrawing) {
+    open();
+    frames(2);
+    for (int step = 1; step <= 6; ++step) {
+        // Far from where it was: the old place must be drawn again too.
+        mover->transform().setPosition({step % 2 ? 1.4f : -1.6f, 0.3f, -0.3f * step});
+        caption->text = "Coins: " + std::to_string(10 + 5 * step);
+        if (step == 3) mover->material(0).color = {0.1f, 0.3f, 0.9f, 1.0f};
+        player->frame(1.0 / 60.0);
+        ASSERT_TRUE(player->renderer().stats().drawn);
+        EXPECT_LT(player->renderer().stats().pixelsDrawn, 480 * 270 / 4) << "only what changed";
+        RgbaImage kept = player->capture();
+        ImageDiff d = compareImages(kept, drawnAfresh(), 0);
+        EXPECT_EQ(d.differentFraction, 0.0) << "step " << step;
+    }
+}
+
+TEST_F(RedrawTest, AFrameDrawnStraightIntoTheWindowIsTheFrameKept) {
+    open();
+    Camera& cam = *Camera::main(world);
+    // The camera on the move: every frame changes everywhere, so it goes straight to the window.
+    for (int i = 0; i < 4; ++i) {
+        cam.transform().setPosition({2.5f + 0.05f * i, 3.0f, -5.0f});
+        frames();
+    }
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_F12;
+    SDL_PushEvent(&e);
+    cam.transform().setPosition({2.8f, 3.0f, -5.0f});
+    player->frame(1.0 / 60.0);
+    std::optional<RgbaImage> shot;
+    std::string error;
+    for (const auto& f : fs::directory_iterator(dir / "shots"))
+        shot = readImage(f.path().string(), &error);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(compareImages(*shot, drawnAfresh(), 0).differentFraction, 0.0);
+}
+
+TEST_F(RedrawTest, AnOpaqueCardOverTheWholeFrameHidesThe3DView) {
+    SceneObject& ui = canvas();
+    Image& card = image(ui, "Card", {0, 0}, {480, 270}, {0.2f, 0.4f, 0.3f, 1.0f});
+    card.getComponent<RectTransform>()->anchorMin = {0.0f, 0.0f};
+    card.getComponent<RectTransform>()->anchorMax = {1.0f, 1.0f};
+    card.getComponent<RectTransform>()->sizeDelta = {0.0f, 0.0f};
+    label(ui, "Title", {0, 0}, {200, 40}, "Loading", 24, {1, 1, 1, 1});
+    world.wake(ui);
+    open();
+    RgbaImage img = frames();
+    EXPECT_TRUE(player->renderer().stats().sceneHidden);
+    EXPECT_LT(glm::length(at(img, {20, 20}) - glm::vec3(0.2f, 0.4f, 0.3f)), 0.02f);
+    EXPECT_GT(find(img, {1, 1, 1}, 0.1f).count, 50) << "what is drawn over the card shows";
+    card.color.w = 0.9f;  // see-through: the 3D view shows beneath
+    frames();
+    EXPECT_FALSE(player->renderer().stats().sceneHidden);
+}
+
+TEST_F(RedrawTest, AtHalfScaleThe3DViewIsDrawnSmallerAndTheUiStaysSharp) {
+    open();
+    RgbaImage full = frames();
+    player->renderer().setRenderScale(0.5f);
+    RgbaImage half = frames();
+    // The 3D view looks much the same, if softer...
+    EXPECT_LT(glm::length(cubeColour(full) - cubeColour(half)), 0.05f);
+    ImageDiff d = compareImages(full, half);
+    EXPECT_LT(d.meanError, 4.0);
+    // ... but the label's pixels are exactly those drawn at full scale.
+    Rect r = caption->getComponent<RectTransform>()->screenRect();
+    RgbaImage a = full, b = half;
+    int same = 0, lit = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+            glm::vec3 ca = at(a, {x, y}), cb = at(b, {x, y});
+            if (brightness(ca) < 0.97f) continue;  // the glyphs' solid ink only
+            ++lit;
+            same += glm::length(ca - cb) < 0.02f;
+        }
+    ASSERT_GT(lit, 30);
+    EXPECT_EQ(same, lit);
+}
+
 class ContextTest : public RenderTest, public ::testing::WithParamInterface<bool> {};
 
 // Every shader variant compiles under both version lines, and OpenGL ES 3.0 draws what the
