@@ -635,7 +635,9 @@ void writePlace(const Place& p, const Value& value, World& world) {
             return g->set(value);
         }
         case Place::Kind::TimeScale: {
-            if (!value.isNumber()) throw ExprError("the time scale takes a number");
+            if (!value.isNumber() || !(value.number() >= 0))
+                throw ExprError("the time scale takes a number of 0 or more, got " +
+                                value.describe());
             return world.setTimeScale(value.number());
         }
         case Place::Kind::Member: {

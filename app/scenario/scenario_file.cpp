@@ -357,6 +357,19 @@ void readTeleport(const Checker& c, const RawValue& v, StepSpec& step) {
             c.coordinate("to", to->items[static_cast<std::size_t>(i)], "[x, y, z] numbers");
 }
 
+bool isTimeScale(const Expr& e) {
+    return !e.call && e.root == "time_scale" && e.walks.empty();
+}
+
+// The engine would quietly read a negative time scale as 0; a scenario that asks for one is wrong.
+double timeScale(const Checker& c, const RawValue& to) {
+    if (!to.isNumber() || !std::isfinite(to.number()) || to.number() < 0 ||
+        to.number() > kMaxTimeScale)
+        c.fail("\"to\": the time scale must be a number from 0 (game time stopped) to " +
+               numberText(kMaxTimeScale) + ", got " + to.describe());
+    return to.number();
+}
+
 const RawValue& required(const Checker& c, const RawValue& v, const char* key, const char* what) {
     const RawValue* m = v.member(key);
     if (!m) c.fail(std::string("needs ") + inQuotes(key) + ": " + what);
@@ -406,11 +419,13 @@ void readVerb(const Checker& c, const RawValue& v, StepSpec& step) {
         case Verb::Touches:
             readTouches(c, main, step);
             break;
-        case Verb::Set:
+        case Verb::Set: {
             step.expr = c.expression("set", main);
+            const RawValue& to = required(c, v, "to", "the value to write");
             step.hasValue = true;
-            step.value = toValue(required(c, v, "to", "the value to write"));
+            step.value = isTimeScale(step.expr) ? Value(timeScale(c, to)) : toValue(to);
             break;
+        }
         case Verb::Teleport:
             readTeleport(c, v, step);
             break;
@@ -503,6 +518,8 @@ ScenarioSpec parseScenario(std::string_view json, const std::string& fileName) {
     if (const RawValue* v = root.member("selection")) readSelection(c, *v, spec);
     if (const RawValue* v = root.member("scene")) {
         if (v->isString()) {
+            if (v->text.empty())
+                c.fail("\"scene\" is empty: give a scene's name or its build index");
             spec.sceneByName = true;
             spec.sceneName = v->text;
         } else if (v->type == Type::Int && v->integer >= 0 && v->integer < 100000) {

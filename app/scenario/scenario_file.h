@@ -79,6 +79,7 @@ inline constexpr double kMinFrameSeconds = 1e-4;
 inline constexpr double kMaxFrameSeconds = 3600.0;
 inline constexpr double kMaxPixels = 100000.0;  // a swipe's length
 inline constexpr double kMaxCoordinate = 1e6;   // positions, touch points, slider values
+inline constexpr double kMaxTimeScale = 100.0;  // what `set` may give time_scale; 0 stops game time
 
 struct ScenarioSpec {
     std::string about;  // what the scenario checks, echoed in the report

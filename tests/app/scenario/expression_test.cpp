@@ -284,11 +284,13 @@ TEST_F(ExpressionWalk, RefusesWhatCannotBeWrittenAndSaysWhy) {
         {"Probe.bales.count", 1, "names nothing that can be set"},
         {"find(\"Crate1\").activeInHierarchy", false, "names nothing that can be set"},
         {"Probe.bales[4].price", 1, "entry 4 does not exist"},
+        {"time_scale", -5, "time_scale: the time scale takes a number of 0 or more, got -5"},
     };
     for (const auto& [text, value, message] : cases)
         EXPECT_NE(refusal(text, value).find(message), std::string::npos)
             << text << ": " << refusal(text, value);
     EXPECT_EQ(prefs().getInt("Coins"), 0) << "nothing was written";
+    EXPECT_EQ(world().time().timeScale, 1.0);
 }
 
 }  // namespace

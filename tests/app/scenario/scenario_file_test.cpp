@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"rewarded\" must be one of reward, fail, none"},
         InvalidCase{R"J({"seed": -1, "steps": []})J", "\"seed\" must be at least 0, got -1"},
         InvalidCase{R"J({"scene": true, "steps": []})J",
-                    "\"scene\" must be a scene name or build index, got true"}));
+                    "\"scene\" must be a scene name or build index, got true"},
+        InvalidCase{R"J({"scene": "", "steps": []})J",
+                    "\"scene\" is empty: give a scene's name or its build index"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, InvalidScenario,
@@ -165,7 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "step 0 (slide): \"to\" must be within"},
         InvalidCase{R"J({"ads": {"delay": 1e300}, "steps": []})J",
                     "\"delay\" must be at most 86400"},
-        InvalidCase{R"J({"about": 5, "steps": []})J", "\"about\" must be a text, got 5"}));
+        InvalidCase{R"J({"about": 5, "steps": []})J", "\"about\" must be a text, got 5"},
+        InvalidCase{R"J({"steps": [{"frames": 1}, {"set": "time_scale", "to": -5}]})J",
+                    "step 1 (set): \"to\": the time scale must be a number from 0 (game time "
+                    "stopped) to 100, got -5"},
+        InvalidCase{R"J({"steps": [{"set": "time_scale", "to": 1e300}]})J",
+                    "step 0 (set): \"to\": the time scale must be a number from 0"},
+        InvalidCase{R"J({"steps": [{"set": "time_scale", "to": "fast"}]})J",
+                    "step 0 (set): \"to\": the time scale must be a number from 0"}));
 
 TEST(ScenarioStart, TheAboutLineIsEchoedInTheReport) {
     ScenarioReport report = runTestScenario(
@@ -182,6 +191,7 @@ TEST(ScenarioStart, TheAboutLineIsEchoedInTheReport) {
 TEST(ScenarioStart, TheLargestStepsAllowedAreAccepted) {
     ScenarioReport report = runTestScenario(R"J({"frame": 3600, "steps": [
         {"seconds": 86400}, {"expect": "time", "is": 86400},
+        {"set": "time_scale", "to": 100}, {"expect": "time_scale", "is": 100},
         {"teleport": "find(\"Crate1\")", "to": [-1000000, 0, 1000000]}]})J");
     EXPECT_EQ(report.exitCode, scenario_exit::kPassed) << reportJson(report);
 }
