@@ -76,8 +76,8 @@ private:
     void checkKeys(const RawValue& obj, const std::string& at,
                    std::initializer_list<const char*> known) {
         for (const auto& [key, value] : obj.members) {
-            bool ok =
-                std::any_of(known.begin(), known.end(), [&](const char* k) { return key == k; });
+            bool ok = std::any_of(known.begin(), known.end(),
+                                  [&name = key](const char* k) { return name == k; });
             if (!ok)
                 report(data_errc::kUnknownField, childPointer(at, key), "a known key",
                        "\"" + key + "\"", "unknown key \"" + key + "\" (ignored)");

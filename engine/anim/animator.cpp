@@ -50,9 +50,9 @@ void Animator::bind(TypeBuilder<Animator>& type) {
     for (auto [name, fn] :
          {std::pair{"SetTrue", &AnimatorOps::setTrue},
           std::pair{"SetFalse", &AnimatorOps::setFalse}, std::pair{"Play", &AnimatorOps::play}}) {
-        type.info().operations.push_back({name, Kind::Text, [fn](Component& c, const Value& v) {
-                                              fn(static_cast<Animator&>(c), v);
-                                          }});
+        type.info().operations.push_back(
+            {name, Kind::Text,
+             [fn = fn](Component& c, const Value& v) { fn(static_cast<Animator&>(c), v); }});
     }
 }
 

@@ -15,6 +15,13 @@
 
 namespace furrow {
 
+RawValue::RawValue() = default;
+RawValue::RawValue(const RawValue&) = default;
+RawValue::RawValue(RawValue&&) noexcept = default;
+RawValue& RawValue::operator=(const RawValue&) = default;
+RawValue& RawValue::operator=(RawValue&&) noexcept = default;
+RawValue::~RawValue() = default;
+
 bool RawValue::isIntegral() const {
     if (type == Type::Int) return true;
     return type == Type::Float && std::isfinite(real) && real == std::floor(real) &&

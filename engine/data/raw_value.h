@@ -23,6 +23,14 @@ struct RawValue {
     std::vector<RawValue> items;                            // Array
     std::vector<std::pair<std::string, RawValue>> members;  // Object, in file order
 
+    // Defined where RawValue is complete: a pair holding one cannot be checked before that.
+    RawValue();
+    RawValue(const RawValue&);
+    RawValue(RawValue&&) noexcept;
+    RawValue& operator=(const RawValue&);
+    RawValue& operator=(RawValue&&) noexcept;
+    ~RawValue();
+
     bool isNull() const { return type == Type::Null; }
     bool isBool() const { return type == Type::Bool; }
     bool isString() const { return type == Type::String; }

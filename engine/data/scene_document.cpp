@@ -127,8 +127,8 @@ private:
     void checkKeys(const RawValue& obj, std::initializer_list<const char*> known, int file,
                    const std::string& pointer, int node) {
         for (const auto& [key, value] : obj.members) {
-            bool ok =
-                std::any_of(known.begin(), known.end(), [&](const char* k) { return key == k; });
+            bool ok = std::any_of(known.begin(), known.end(),
+                                  [&name = key](const char* k) { return name == k; });
             if (!ok)
                 report(data_errc::kUnknownField, {file, childPointer(pointer, key)}, node,
                        "one of " + joinKeys(known), "\"" + key + "\"",
