@@ -264,7 +264,8 @@ BENCHMARK(BM_DrawnFrameCpu)
     ->Iterations(240);
 
 // As the window runs: a frame that looks like the one shown is neither drawn nor shown, so an
-// idle screen costs its World step. drawn_share says how many frames were drawn.
+// idle screen costs its World step, and a moving one what changed. drawn_share says how many
+// frames were drawn, pixels_drawn_share how much of them (driving: the tractor on the move).
 void BM_IdleFrameCpu(benchmark::State& state) {
     Session s;
     if (!reach(s, state, static_cast<Shot>(state.range(0)), true)) return;
@@ -276,6 +277,7 @@ BENCHMARK(BM_IdleFrameCpu)
     ->Arg(static_cast<int>(Shot::MainMenu))
     ->Arg(static_cast<int>(Shot::Garage))
     ->Arg(static_cast<int>(Shot::JamYard))
+    ->Arg(static_cast<int>(Shot::Driving))
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(240);
