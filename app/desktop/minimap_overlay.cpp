@@ -22,13 +22,19 @@ bool coversPart(const Camera& c) {
     return c.rect.z < 0.999f || c.rect.w < 0.999f;
 }
 
-const Camera* cameraOf(const MinimapRenderer& minimap) {
+// The minimap's own camera: on its object or beneath it.
+const Camera* ownCamera(const MinimapRenderer& minimap) {
     auto usable = [](const Camera* c) { return c && c->isActiveAndEnabled(); };
     if (const Camera* c = minimap.getComponent<Camera>(); usable(c)) return c;
     for (Camera* c : minimap.object().getComponentsInChildren<Camera>())
         if (usable(c)) return c;
+    return nullptr;
+}
+
+// The first camera drawing into part of the screen.
+const Camera* partCamera(const MinimapRenderer& minimap) {
     for (Camera* c : Camera::allCameras(minimap.world()))
-        if (coversPart(*c)) return c;
+        if (c->isActiveAndEnabled() && coversPart(*c)) return c;
     return nullptr;
 }
 
@@ -71,12 +77,19 @@ void paintMarker(Painter2D& painter, const MinimapMarkerView& m, glm::vec2 at, f
 }  // namespace
 
 MinimapPlace minimapPlace(const MinimapRenderer& minimap, glm::ivec2 screen) {
-    if (const Camera* c = cameraOf(minimap)) {
-        glm::ivec4 r = c->pixelRect(screen.x, screen.y);
-        return {{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z),
-                 static_cast<float>(r.w)},
-                true};
+    auto onCamera = [&](const Camera& c) {
+        glm::ivec4 r = c.pixelRect(screen.x, screen.y);
+        return MinimapPlace{{static_cast<float>(r.x), static_cast<float>(r.y),
+                             static_cast<float>(r.z), static_cast<float>(r.w)},
+                            true};
+    };
+    if (const Camera* c = ownCamera(minimap)) return onCamera(*c);
+    // A minimap on a canvas is drawn over its own rectangle there.
+    if (const RectTransform* t = minimap.getComponent<RectTransform>(); t && t->placement()) {
+        Rect r = t->screenRect();
+        if (r.width > 0.0f && r.height > 0.0f) return {r, false};
     }
+    if (const Camera* c = partCamera(minimap)) return onCamera(*c);
     float side = 0.3f * static_cast<float>(std::min(screen.x, screen.y));
     float margin = 0.03f * static_cast<float>(std::min(screen.x, screen.y));
     return {{static_cast<float>(screen.x) - side - margin,

@@ -1,9 +1,10 @@
 #pragma once
 // The minimap overlay: the markers of each active MinimapRenderer drawn over its place on the
 // screen. That place is the viewport of the minimap's own camera (a Camera on the minimap's object
-// or beneath it, else the first camera drawing into part of the screen), or else a square in the
-// top-right corner with a plain backdrop. Highlighted markers are larger with a ring and stay on
-// the edge when out of range; markers that follow rotation are arrows.
+// or beneath it), else the minimap's own rectangle on its canvas, else the viewport of the first
+// camera drawing into part of the screen, or else a square in the top-right corner; without a
+// camera the map has a plain backdrop. Highlighted markers are larger with a ring and stay on the
+// edge when out of range; markers that follow rotation are arrows.
 
 #include <glm/vec2.hpp>
 

@@ -24,10 +24,12 @@ const Vec2 kBottomRight{1, 0};
 const Vec2 kCentre{0.5, 0.5};
 const Vec2 kTop{0.5, 1};
 
-// The game canvas's button row runs along the top, clear of the banner at the top left and of
-// the minimap at the top right.
-constexpr double kRowStart = 580;
-constexpr double kRowStep = 150;
+// The game canvas's button row runs along the top, right of the banner at the top left (a fixed
+// size in pixels, so wider in canvas units on a smaller screen) and within the canvas's width
+// down to 4:3. The minimap sits at the left under the banner, clear of the row and of the
+// lever at the right.
+constexpr double kRowStart = 660;
+constexpr double kRowStep = 146;
 const Vec2 kButtonSize{140, 110};
 
 Json onClick(const std::string& method) {
@@ -178,7 +180,7 @@ Json radio() {
 
 // Child 5 of the game canvas: child 0 holds one page per level, each page its lines.
 Json objectivesPanel(const Layout& layout) {
-    Json o = panelImage("ObjectivesPanel", anchored(kCentre, {0, 130}, {1120, 560}), kWood);
+    Json o = panelImage("ObjectivesPanel", anchored(kCentre, {0, 40}, {1120, 560}), kWood);
     inactive(o);
     Json pages = uiObject("Pages", fullScreen());
     for (std::size_t i = 0; i < layout.levels.size(); ++i) {
@@ -290,7 +292,7 @@ Json gameCanvas(const Layout& layout) {
                        "2WD", "4WD", false));
     addChild(c, toggle("DayNightButton", {kRowStart + 6 * kRowStep, -80}, "DaynNightButton", "DAY",
                        "NIGHT", true));
-    Json map = uiObject("Minimap", anchored(kTopRight, {-194, -194}, {324, 324}));
+    Json map = uiObject("Minimap", anchored(kTopLeft, {180, -272}, {324, 324}));
     withComponent(map, Json{{"type", "MinimapRenderer"},
                             {"target", kMinimapTarget},
                             {"viewRadius", 140},

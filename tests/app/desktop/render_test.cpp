@@ -4,8 +4,10 @@
 #include "engine/render/gl/glyph_atlas.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_errors.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/font.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/rect_transform.h"
 #include "services/minimap/minimap.h"
 #include "tests/app/desktop/desktop_fixture.h"
 
@@ -236,6 +238,36 @@ TEST_F(RenderTest, MinimapMarkersSitWhereTheOverlayPutsThem) {
     EXPECT_TRUE(onCamera.hasCamera);
     EXPECT_NEAR(onCamera.rect.x, 24.0f, 1.0f);
     EXPECT_NEAR(onCamera.rect.width, 144.0f, 1.0f);
+}
+
+// A minimap laid out on a canvas is drawn over its own rectangle there, whatever other camera
+// draws into part of the screen; a camera of its own still decides.
+TEST_F(RenderTest, AMinimapOnACanvasIsDrawnOverItsOwnRectangle) {
+    camera("Main Camera", {0.0f, 0.0f, -6.0f}, {0.0f, 0.0f, 0.0f}).clearFlags = "color";
+    Camera& mirror = camera("Mirror", {0.0f, 0.0f, -6.0f}, {0.0f, 0.0f, 0.0f});
+    mirror.rect = {0.6f, 0.6f, 0.3f, 0.3f};
+    SceneObject& canvas = world.createObject("HUD");
+    canvas.addComponent<RectTransform>();
+    canvas.addComponent<Canvas>();  // 1920 x 1080 units on the 480 x 270 screen: a quarter
+    SceneObject& map = world.createObject("Minimap", &canvas);
+    RectTransform& rt = map.addComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0.0f, 1.0f};  // the top-left corner
+    rt.anchoredPosition = {70.0f, -90.0f};
+    rt.sizeDelta = {100.0f, 100.0f};
+    MinimapRenderer& minimap = map.addComponent<MinimapRenderer>();
+    world.wake(canvas);
+    open();
+    frames(1);
+    MinimapPlace place = minimapPlace(minimap, {480, 270});
+    EXPECT_FALSE(place.hasCamera);
+    EXPECT_NEAR(place.rect.x, (70.0f - 50.0f) / 4.0f, 0.5f);
+    EXPECT_NEAR(place.rect.y, 270.0f - (90.0f + 50.0f) / 4.0f, 0.5f);
+    EXPECT_NEAR(place.rect.width, 25.0f, 0.5f);
+    EXPECT_NEAR(place.rect.height, 25.0f, 0.5f);
+    Camera& own = map.addComponent<Camera>();
+    own.rect = {0.05f, 0.05f, 0.3f, 0.4f};
+    world.wake(map);
+    EXPECT_TRUE(minimapPlace(minimap, {480, 270}).hasCamera);
 }
 
 // Twelve lamps along a row of ground tiles, seen from high above: more lamps than one surface
