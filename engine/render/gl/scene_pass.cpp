@@ -244,6 +244,39 @@ void ScenePass::draw(const RenderFrame& frame, World& world, int width, int heig
     FrontFace(GL_CCW);
 }
 
+namespace {
+
+// Where an opaque surface comes in the drawing order. Floors (the ground, roads, fields: flat and
+// level) hide little but lie under everything else, so they come last, the highest first: what
+// stands on them, or lies on them, is drawn already and the floor's pixels there fail the depth
+// test before they are shaded. Everything else comes near to far.
+struct Opaque {
+    const DrawItem* item = nullptr;
+    bool floor = false;
+    float top = 0.0f;
+};
+
+Opaque opaqueOrder(const DrawItem& item) {
+    Opaque o{&item};
+    if (!item.mesh) return o;
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (int c = 0; c < 8; ++c) {
+        glm::vec3 corner(c & 1 ? item.mesh->boundsMax.x : item.mesh->boundsMin.x,
+                         c & 2 ? item.mesh->boundsMax.y : item.mesh->boundsMin.y,
+                         c & 4 ? item.mesh->boundsMax.z : item.mesh->boundsMin.z);
+        glm::vec3 w = glm::vec3(item.model * glm::vec4(corner, 1.0f));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    glm::vec3 size = hi - lo;
+    if (!std::isfinite(size.x) || !std::isfinite(size.y) || !std::isfinite(size.z)) return o;
+    o.floor = size.y < 0.05f * std::min(size.x, size.z);
+    o.top = hi.y;
+    return o;
+}
+
+}  // namespace
+
 void ScenePass::drawView(const RenderFrame& frame, const CameraView& view, const Sun& sun,
                          World& world, TextureCache& textures, MeshCache& meshes,
                          RenderStats& stats) {
@@ -279,14 +312,16 @@ void ScenePass::drawView(const RenderFrame& frame, const CameraView& view, const
     DepthFunc(GL_LEQUAL);
     Enable(GL_CULL_FACE);
     CullFace(GL_BACK);
-    // Near to far, so hidden surfaces fail the depth test before they are shaded.
-    std::vector<const DrawItem*> opaque;
+    // Near to far, floors last, so hidden surfaces fail the depth test before they are shaded.
+    std::vector<Opaque> opaque;
     opaque.reserve(view.opaque.size());
-    for (const DrawItem& item : view.opaque) opaque.push_back(&item);
-    std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
-        return a->distance < b->distance;
+    for (const DrawItem& item : view.opaque) opaque.push_back(opaqueOrder(item));
+    std::stable_sort(opaque.begin(), opaque.end(), [](const Opaque& a, const Opaque& b) {
+        if (a.floor != b.floor) return !a.floor;
+        if (a.floor && a.top != b.top) return a.top > b.top;
+        return a.item->distance < b.item->distance;
     });
-    for (const DrawItem* item : opaque) drawItem(*item, world, textures, meshes, stats);
+    for (const Opaque& o : opaque) drawItem(*o.item, world, textures, meshes, stats);
     // The sky at the far plane, after the opaque surfaces: only what they left showing is shaded.
     if (sky) drawSky(view, *frame.skybox, sun, world, textures, stats);
 
