@@ -110,16 +110,7 @@ public:
         SceneObject* o = host_->world().find(path);
         std::optional<glm::vec2> p = o ? uiScreenPointOf(*o) : std::nullopt;
         if (!p) return fail(state, path + " is not on the screen");
-        glm::vec2 w = player_->windowPointOf(*p);
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = static_cast<int>(w.x);
-            e.button.y = static_cast<int>(w.y);
-            SDL_PushEvent(&e);
-        }
+        pushLeftClick(player_->windowPointOf(*p));
         seconds(0.1);
         return true;
     }

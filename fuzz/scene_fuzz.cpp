@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 // The game's assets copied into a temp folder: regular files only, as the game reads them.
 struct AssetsCopy {
-    furrow::fuzz::TempDir temp{"scene"};
+    furrow::TempDir temp{"furrow-fuzz-scene"};
     std::string dir;
     std::vector<std::string> tags;
 

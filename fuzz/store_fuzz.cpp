@@ -30,7 +30,7 @@ bool sameEntries(const std::vector<furrow::Store::Entry>& a,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    furrow::fuzz::TempDir temp("store");
+    furrow::TempDir temp("furrow-fuzz-store");
     if (temp.path().empty()) return 0;
     std::filesystem::path file = std::filesystem::path(temp.path()) / furrow::kPrefsFileName;
     if (!furrow::fuzz::writeFile(file, furrow::fuzz::asText(data, size))) return 0;

@@ -70,6 +70,18 @@ void useOffscreenVideo() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
 }
 
+void pushLeftClick(glm::vec2 windowPoint) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = static_cast<int>(windowPoint.x);
+        e.button.y = static_cast<int>(windowPoint.y);
+        SDL_PushEvent(&e);
+    }
+}
+
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowDef& def, std::string* error) {
     if (!initVideo(error)) return nullptr;
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());

@@ -27,6 +27,10 @@ std::optional<std::string> missingDisplay();
 // only write screenshots.
 void useOffscreenVideo();
 
+// A left click at a point of the window (pixels, origin top-left) put on SDL's event queue, press
+// then release, as a person's click arrives: for benchmarks and tests that play the game.
+void pushLeftClick(glm::vec2 windowPoint);
+
 class DesktopWindow {
 public:
     // Opens the window and makes its context current. Null with *error saying why.

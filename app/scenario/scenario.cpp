@@ -21,6 +21,7 @@
 #include "app/scenario/match.h"
 #include "app/scenario/report.h"
 #include "app/scenario/scenario_file.h"
+#include "app/temp_dir.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/data/raw_value.h"
@@ -37,28 +38,6 @@ constexpr double kTimeEpsilon = 1e-9;
 constexpr int kSlideMoveFrames = 5;
 constexpr int kSwipeMoveFrames = 6;
 constexpr float kSwipeFirstMovePixels = 16.0f;
-
-// A folder of its own for this run's settings, removed with everything in it afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::error_code ec;
-        std::string pattern =
-            (std::filesystem::temp_directory_path(ec) / "furrow-scenario-XXXXXX").string();
-        if (ec) pattern = "/tmp/furrow-scenario-XXXXXX";
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::string inQuotes(std::string_view s) {
     return "\"" + std::string(s) + "\"";
@@ -532,7 +511,7 @@ void play(const ScenarioSpec& spec, const ScenarioOptions& options, ScenarioRepo
     std::unique_ptr<TempDir> temp;
     GameHostDef def;
     if (options.dataDir.empty()) {
-        temp = std::make_unique<TempDir>();
+        temp = std::make_unique<TempDir>("furrow-scenario");  // this run's settings
         if (!temp->path().empty()) def.store = std::make_unique<SqliteStore>(temp->path());
     } else {
         def.dataDir = options.dataDir;

@@ -7,6 +7,7 @@
 
 #include "app/desktop/ad_overlay.h"
 #include "app/desktop/desktop_player.h"
+#include "app/desktop/sdl_window.h"
 #include "app/host.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
@@ -73,16 +74,7 @@ protected:
     void clickOn(const std::string& path) {
         std::optional<glm::vec2> p = uiScreenPointOf(object(path));
         ASSERT_TRUE(p) << path << " is not on the screen";
-        glm::vec2 w = player->windowPointOf(*p);
-        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.x = static_cast<int>(w.x);
-            e.button.y = static_cast<int>(w.y);
-            SDL_PushEvent(&e);
-        }
+        pushLeftClick(player->windowPointOf(*p));
         seconds(0.1);
     }
     void escape() {
