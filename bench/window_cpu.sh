@@ -5,6 +5,10 @@
 # smaller machine (CORES=0,1 is a two-core one).
 #   bench/window_cpu.sh [GAME] [SCENE] [SECONDS] -- [more play options]
 # GAME defaults to build/play/app/furrow, SCENE to the start-up scene (which opens the menu).
+# The span's "frame rate:" lines from the game's log follow the CPU figure.
+# XDOTOOL, when set, is played into the window once it has settled and before the span is read:
+# XDOTOOL="mousemove 640 470 click 1 sleep 1 keydown Up" closes the driving scene's objectives
+# card and drives on.
 set -euo pipefail
 game="${1:-build/play/app/furrow}"
 scene="${2:-}"
@@ -28,12 +32,22 @@ DISPLAY="$display" SDL_AUDIODRIVER=dummy "${pin[@]}" "$game" "${args[@]}" "$@" \
   >"$out/stdout" 2>&1 &
 game_pid=$!
 sleep 6
+if [ -n "${XDOTOOL:-}" ]; then
+  # shellcheck disable=SC2086  # the commands are words for xdotool
+  DISPLAY="$display" xdotool $XDOTOOL
+  sleep 1
+fi
 tick=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
+log="$out/data/furrow.log"
+lines=$(wc -l <"$log" 2>/dev/null || echo 0)
 a=$(cpu)
 sleep "$seconds"
 b=$(cpu)
 DISPLAY="$display" xdotool key F12 && sleep 1
+[ -n "${XDOTOOL:-}" ] && DISPLAY="$display" xdotool keyup Up keyup Down keyup Left keyup Right
 echo "cpu: $(echo "scale=1; 100 * ($b - $a) / $tick / $seconds" | bc)% of one core over ${seconds} s" \
   "(cores: ${cores:-all}, $size${scene:+, scene $scene})"
+# The window's own frame-rate lines (one each 5 s) written during the span.
+tail -n +"$((lines + 1))" "$log" | grep '^frame rate:' || true
 ls "$out"/data/screenshots/*.png 2>/dev/null | head -1 | sed 's/^/screenshot: /'

@@ -12,6 +12,7 @@
 
 #include "app/desktop/ad_overlay.h"
 #include "app/desktop/back_key.h"
+#include "app/desktop/frame_rate_log.h"
 #include "app/desktop/gamepad.h"
 #include "app/desktop/input_feed.h"
 #include "app/desktop/minimap_overlay.h"
@@ -371,6 +372,7 @@ void DesktopPlayer::run() {
     double dt = std::chrono::duration<double>(period).count();
     auto last = clock::now();
     auto next = last + period;  // when the next frame is due
+    FrameRateLog rate(std::chrono::duration<double>(period).count());
     while (frame(dt)) {
         // Frames come at the display's rate, never faster. A swap that waits for the display
         // paces them itself; otherwise (no vsync, a swap that returns at once, or no swap at all
@@ -384,8 +386,11 @@ void DesktopPlayer::run() {
             next += period;
         }
         now = clock::now();
+        double seconds = std::chrono::duration<double>(now - last).count();
+        if (impl_->def.logFrameRate)
+            if (std::string line = rate.add(seconds); !line.empty()) logLine(line);
         // A long stall (a window drag, a slow load) is not made up for in one giant step.
-        dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+        dt = std::min(seconds, 0.1);
         last = now;
     }
 }

@@ -30,6 +30,7 @@ struct DesktopDef {
     bool launchUrls = true;           // hand the game's URLs to the desktop's browser
     std::string screenshotDir = ".";  // where F12 saves
     bool showFps = false;             // the frame-rate overlay from the first frame
+    bool logFrameRate = false;        // a "frame rate:" line in the log every 5 s (run() only)
     std::string title = "Furrow";
     // The 3D view is drawn at this share of the window's width and height and scaled up; the UI
     // stays sharp at full size. 0 = chosen for the driver: kSoftwareRenderScale on a software

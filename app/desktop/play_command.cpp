@@ -75,6 +75,7 @@ int play(const PlayOptions& o, std::ostream& err) {
     d.launchUrls = !shooting;
     d.screenshotDir = (o.dataDir.empty() ? defaultDataDir() : o.dataDir) + "/screenshots";
     d.showFps = o.fps;
+    d.logFrameRate = o.fps;
     // A screenshot is the same picture on every machine: full scale unless asked otherwise.
     d.renderScale = static_cast<float>(o.renderScale > 0.0 ? o.renderScale : shooting ? 1.0 : 0.0);
     std::string error;

@@ -3,10 +3,12 @@
 // every line; --fps shows the overlay from the first frame and F3 hides and shows it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include "app/desktop/frame_rate_log.h"
 #include "app/desktop/log_file.h"
 #include "app/desktop/play_command.h"
 #include "app/desktop/play_options.h"
@@ -106,6 +108,27 @@ TEST(PlayOptionsTest, FpsAndLogAreSwitches) {
     EXPECT_FALSE(plain.options->logLive);
     EXPECT_NE(std::string(playUsage()).find("--fps"), std::string::npos);
     EXPECT_NE(std::string(playUsage()).find("--log"), std::string::npos);
+}
+
+// The "frame rate:" lines --fps writes: one per span, each counting only its own frames.
+TEST(FrameRateLogTest, ALinePerSpanWithItsLongestFrameAndTheFramesThatCameLate) {
+    FrameRateLog rate(1.0 / 60.0, 1.0);
+    std::vector<std::string> lines;
+    auto feed = [&](double seconds, int frames) {
+        for (int i = 0; i < frames; ++i)
+            if (std::string line = rate.add(seconds); !line.empty()) lines.push_back(line);
+    };
+    feed(0.016, 62);  // 0.992 s
+    EXPECT_TRUE(lines.empty());
+    feed(-1.0, 1);  // a clock that went back is no frame
+    feed(std::nan(""), 1);
+    feed(0.050, 1);  // a stutter ends the first second
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "frame rate: 60.5 fps over 1.0 s, longest frame 50.0 ms, 1 late");
+    feed(0.024, 40);  // a frame is late past 1.5 display periods (25 ms): these are not
+    feed(0.045, 1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "frame rate: 40.8 fps over 1.0 s, longest frame 45.0 ms, 1 late");
 }
 
 // ---- the command ----
