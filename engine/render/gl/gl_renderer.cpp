@@ -2,6 +2,7 @@
 #include "engine/render/gl/gl_renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -68,7 +69,8 @@ struct GlRenderer::State {
     bool targetCurrent = false;  // the kept frame holds it
     bool windowCurrent = false;  // the window shows it
     bool inWindow = false;       // its pixels are in the window's framebuffer, not the kept frame
-    int busyFrames = 0;          // frames in a row that changed nearly everywhere
+    // Which of the last 8 frames changed nearly everywhere (bit 0 the latest).
+    unsigned busyHistory = 0;
     // Changes drawn into the kept frame are drawn into the window as well while the window's
     // framebuffer keeps its pixels from one frame to the next (a software rasteriser's swap
     // copies them out and keeps them; a GPU's swap flips to another buffer). That is checked
@@ -388,17 +390,22 @@ void GlRenderer::endFrame() {
     bool scene = s.sceneWorld && !stats_.sceneHidden;
     glm::ivec2 size(s.width, s.height), sceneSize = s.sceneSize();
     RenderFrame frame;
-    if (scene) frame = collectRenderFrame(*s.sceneWorld, sceneSize.x, sceneSize.y);
+    if (scene) {
+        frame = collectRenderFrame(*s.sceneWorld, sceneSize.x, sceneSize.y);
+        s.scene.prepare(frame);
+    }
     FrameRecord now = describeFrame(scene ? &frame : nullptr, s.sceneWorld, size, sceneSize,
                                     s.painter, from, s.atlasGeneration);
     FrameChanges changes = compareFrames(s.shown, now, size);
 
-    // Where it goes. A frame that changed nearly everywhere two frames running (the camera on
-    // the move) is drawn straight into the window; small changes are drawn into the kept frame,
-    // which is then shown.
+    // Where it goes. While the camera is on the move (two of the last 8 frames changed nearly
+    // everywhere) a frame is drawn whole straight into the window, also one between the moves
+    // that changed little but has no kept frame to draw into (a frame where the physics did not
+    // step). Otherwise small changes are drawn into the kept frame, which is then shown.
     using Plan = State::Plan;
     bool nearlyAll = changes.everything || changes.area() * 5 > static_cast<long>(size.x) * size.y;
-    s.busyFrames = nearlyAll ? s.busyFrames + 1 : 0;
+    s.busyHistory = ((s.busyHistory << 1) | (nearlyAll ? 1u : 0u)) & 0xffu;
+    bool moving = std::popcount(s.busyHistory) >= 2;
     // Off screen (a capture), only the kept frame can be read.
     bool readable = s.windowSized || !s.inWindow;
     Plan plan = Plan::Target;
@@ -410,7 +417,7 @@ void GlRenderer::endFrame() {
         plan = Plan::Show;
     else if (!nearlyAll && s.targetCurrent)
         plan = Plan::Changes;
-    else if (s.windowSized && s.busyFrames >= 2)
+    else if (s.windowSized && moving)
         plan = Plan::Window;
 
     s.windowUpdated = false;

@@ -34,6 +34,7 @@ struct RenderStats {
     bool drawn = false;  // false: it would have looked like the frame shown, so nothing was drawn
     long pixelsDrawn = 0;      // of the frame: all of them, or only where it changed
     bool sceneHidden = false;  // an opaque shape over the whole frame hid the 3D view
+    int bakedFloorDraws = 0;   // floors drawn with their settled lamps' light read from a texture
 };
 
 class GlRenderer {

@@ -49,6 +49,11 @@ int lightTypeOf(const std::string& type) {
     return 0;
 }
 
+// A point light as the floors' baked light and the lit shader take it.
+Lamp lampOf(const LightData& l) {
+    return Lamp{l.position, glm::vec3(l.color) * l.intensity, l.range};
+}
+
 // The light counts lit shader variants are built for; a surface's lights are padded with dark
 // ones up to the next of them, so a handful of programs serve every count.
 constexpr int kLightCounts[] = {0, 1, 2, 3, 4, 6, 8};
@@ -99,12 +104,12 @@ bool ScenePass::buildAllVariants(std::string* error) {
     for (unsigned f = 0; f < 8; ++f)
         for (int lights : kLightCounts) {
             if (lights > 0 && !(f & kLit)) continue;  // unlit surfaces take no lights
-            for (unsigned spots : {0u, unsigned(kSpots)}) {
-                if (spots && lights == 0) continue;
-                if (!variant(lit_, ShaderKind::Lit, f | spots | (unsigned(lights) << kLightShift),
-                             error))
-                    return false;
-            }
+            for (unsigned spots : {0u, unsigned(kSpots)})
+                for (unsigned floor : {0u, unsigned(kFloorLight)}) {
+                    if ((spots && lights == 0) || (floor && !(f & kLit))) continue;
+                    unsigned flags = f | spots | floor | (unsigned(lights) << kLightShift);
+                    if (!variant(lit_, ShaderKind::Lit, flags, error)) return false;
+                }
         }
     for (unsigned f : {0u, unsigned(kTextured), unsigned(kStars), unsigned(kTextured | kStars)})
         if (!variant(sky_, ShaderKind::Sky, f, error)) return false;
@@ -125,6 +130,7 @@ Program* ScenePass::variant(std::map<unsigned, std::unique_ptr<Variant>>& set, S
         defines += "#define LIGHTS " + std::to_string(lights) + "\n";
     if (flags & kStars) defines += "#define STARS\n";
     if (flags & kSpots) defines += "#define SPOTS\n";
+    if (flags & kFloorLight) defines += "#define FLOOR_LIGHT\n";
     auto v = std::make_unique<Variant>();
     std::string why;
     const char* names[] = {"lit", "sky", "particle", "painter"};
@@ -222,6 +228,13 @@ void ScenePass::hashLayout(const RenderFrame& frame, World& world, FrameHash& h)
     }
 }
 
+void ScenePass::prepare(const RenderFrame& frame) {
+    std::vector<Lamp> lamps;
+    for (const LightData& l : frame.lights)
+        if (l.type == "point" && l.intensity > 0.0f) lamps.push_back(lampOf(l));
+    floorLights_.update(lamps);
+}
+
 void ScenePass::draw(const RenderFrame& frame, World& world, int width, int height,
                      TextureCache& textures, MeshCache& meshes, RenderStats& stats,
                      const std::function<void()>& clear, glm::ivec4 clip) {
@@ -253,6 +266,7 @@ namespace {
 struct Opaque {
     const DrawItem* item = nullptr;
     bool floor = false;
+    bool level = false;  // a floor no thicker than a road's surface: its top is all at `top`
     float top = 0.0f;
 };
 
@@ -271,6 +285,7 @@ Opaque opaqueOrder(const DrawItem& item) {
     glm::vec3 size = hi - lo;
     if (!std::isfinite(size.x) || !std::isfinite(size.y) || !std::isfinite(size.z)) return o;
     o.floor = size.y < 0.05f * std::min(size.x, size.z);
+    o.level = o.floor && size.y <= 0.1f;
     o.top = hi.y;
     return o;
 }
@@ -321,7 +336,12 @@ void ScenePass::drawView(const RenderFrame& frame, const CameraView& view, const
         if (a.floor && a.top != b.top) return a.top > b.top;
         return a.item->distance < b.item->distance;
     });
-    for (const Opaque& o : opaque) drawItem(*o.item, world, textures, meshes, stats);
+    for (const Opaque& o : opaque) {
+        const FloorLights::Map* floorLight = nullptr;
+        if (o.level && o.item->material && o.item->material->shader == "lit")
+            floorLight = floorLights_.at(o.top);
+        drawItem(*o.item, world, textures, meshes, stats, floorLight);
+    }
     // The sky at the far plane, after the opaque surfaces: only what they left showing is shaded.
     if (sky) drawSky(view, *frame.skybox, sun, world, textures, stats);
 
@@ -371,7 +391,7 @@ bool ScenePass::LightSet::operator==(const LightSet& o) const {
     return count == o.count && std::equal(lights, lights + count, o.lights);
 }
 
-ScenePass::Lights ScenePass::viewLights(const RenderFrame& frame, const CameraView& view) {
+ScenePass::Lights ScenePass::viewLights(const RenderFrame& frame, const CameraView& view) const {
     std::array<glm::vec4, 6> planes = frustumPlanes(view.projection * view.view);
     glm::vec3 eye = view.position;
     // How far the eye is from a light's reach; directional lights reach everywhere.
@@ -398,17 +418,25 @@ ScenePass::Lights ScenePass::viewLights(const RenderFrame& frame, const CameraVi
             out.sunColor = c;
             continue;
         }
-        // A lamp whose whole reach is out of sight lights nothing the camera sees.
-        if (type != 0 && !sphereInside(planes, l.position, l.range)) continue;
         ViewLight v;
+        v.boundCentre = l.position;
+        v.boundRadius = l.range;
+        float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
+        if (type == 2 && std::cos(half) > 0.5f) {
+            // A narrow cone lies inside the sphere through its tip and the rim of its far end.
+            v.boundRadius = l.range / (2.0f * std::cos(half));
+            v.boundCentre = l.position + d * v.boundRadius;
+        }
+        // A lamp whose whole reach is out of sight lights nothing the camera sees.
+        if (type != 0 && !sphereInside(planes, v.boundCentre, v.boundRadius)) continue;
         v.type = type;
         v.position = l.position;
         v.direction = d;
         v.color = c;
         v.range = l.range;
-        float half = glm::radians(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f);
         v.cosCone = std::cos(half);
         v.sinCone = std::sin(half);
+        v.settled = type == 1 && floorLights_.settled(lampOf(l));
         out.others.push_back(v);
     }
     return out;
@@ -428,6 +456,9 @@ void ScenePass::lightsReaching(const DrawItem& item, Reach& out) const {
             glm::vec3 to = item.boundsCentre - l.position;
             float distance = glm::length(to);
             if (distance - item.boundsRadius >= l.range) continue;
+            if (glm::distance(item.boundsCentre, l.boundCentre) - item.boundsRadius >=
+                l.boundRadius)
+                continue;
             gap = distance - l.range;
             if (boxed) {
                 glm::vec3 local = glm::vec3(toLocal * glm::vec4(l.position, 1.0f));
@@ -516,9 +547,11 @@ void ScenePass::setLightUniforms(Program& p, const LightSet& set) {
 }
 
 Program* ScenePass::litFor(const Material& m, bool textured, const DrawItem& item,
-                           const LightSet& lights) {
+                           const LightSet& lights, const FloorLights::Map* floorLight) {
     bool lit = m.shader == "lit";
+    if (!lit) floorLight = nullptr;
     unsigned flags = (lit ? unsigned(kLit) : 0u) | (textured ? unsigned(kTextured) : 0u) |
+                     (floorLight ? unsigned(kFloorLight) : 0u) |
                      (unsigned(lights.count) << kLightShift);
     // Linear fog starts at a distance: nearer surfaces are drawn without it, as they would look.
     const FogData& fog = current_.frame->fog;
@@ -542,6 +575,13 @@ Program* ScenePass::litFor(const Material& m, bool textured, const DrawItem& ite
     if (lights.count > 0 && !(v.lights == lights)) {
         setLightUniforms(*p, lights);
         v.lights = lights;
+    }
+    if (floorLight) {
+        ActiveTexture(GL_TEXTURE1);
+        BindTexture(GL_TEXTURE_2D, floorLight->texture);
+        Uniform1i(p->uniform("uFloorLight"), 1);
+        const glm::vec4& a = floorLight->area;
+        Uniform4f(p->uniform("uFloorLightArea"), a.x, a.y, a.z, a.w);
     }
     return p;
 }
@@ -621,12 +661,19 @@ std::array<glm::vec4, 6> cellPlanes(const CameraView& view, glm::ivec4 cell) {
 }  // namespace
 
 void ScenePass::drawItem(const DrawItem& item, World& world, TextureCache& textures,
-                         MeshCache& meshes, RenderStats& stats) {
+                         MeshCache& meshes, RenderStats& stats,
+                         const FloorLights::Map* floorLight) {
     if (!item.mesh || !item.material) return;
     LightSet all;
-    if (item.material->shader != "lit") return drawWith(item, all, world, textures, meshes, stats);
+    if (item.material->shader != "lit")
+        return drawWith(item, all, world, textures, meshes, stats, nullptr);
     Reach& reach = current_.reach;
     lightsReaching(item, reach);
+    // The settled lamps' light on a level floor is in its baked texture.
+    if (floorLight)
+        std::erase_if(reach, [&](const std::pair<float, int>& r) {
+            return current_.lights.others[static_cast<std::size_t>(r.second)].settled;
+        });
     all = pickLights(reach);
     const CameraView& view = *current_.view;
     glm::ivec4 box = boxOnScreen(view, item.model, item.mesh->boundsMin, item.mesh->boundsMax);
@@ -639,7 +686,7 @@ void ScenePass::drawItem(const DrawItem& item, World& world, TextureCache& textu
     int cols = std::clamp(static_cast<int>(std::lround(4.0f * w / view.viewport.z)), 1, 4);
     int rows = std::clamp(static_cast<int>(std::lround(3.0f * h / view.viewport.w)), 1, 3);
     bool worth = reach.size() >= 2 && cols * rows > 1;
-    if (!worth) return drawWith(item, all, world, textures, meshes, stats);
+    if (!worth) return drawWith(item, all, world, textures, meshes, stats, floorLight);
     // A lamp whose reach misses what a part shows adds nothing there: leaving it out of that
     // part changes no pixel.
     LightSet sets[12];
@@ -653,33 +700,35 @@ void ScenePass::drawItem(const DrawItem& item, World& world, TextureCache& textu
             part.clear();
             for (const auto& entry : reach) {
                 const ViewLight& l = current_.lights.others[static_cast<std::size_t>(entry.second)];
-                if (l.type == 0 || sphereInside(planes, l.position, l.range)) part.push_back(entry);
+                if (l.type == 0 || sphereInside(planes, l.boundCentre, l.boundRadius))
+                    part.push_back(entry);
             }
             LightSet& set = sets[r * cols + c];
             set = pickLights(part);
             same = same && set == all;
         }
-    if (same) return drawWith(item, all, world, textures, meshes, stats);
+    if (same) return drawWith(item, all, world, textures, meshes, stats, floorLight);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             int x0 = box.x + w * c / cols, x1 = box.x + w * (c + 1) / cols;
             int y0 = box.y + h * r / rows, y1 = box.y + h * (r + 1) / rows;
             if (x1 <= x0 || y1 <= y0) continue;
             Scissor(x0, y0, x1 - x0, y1 - y0);
-            drawWith(item, sets[r * cols + c], world, textures, meshes, stats);
+            drawWith(item, sets[r * cols + c], world, textures, meshes, stats, floorLight);
         }
     Scissor(sc.x, sc.y, sc.z - sc.x, sc.w - sc.y);
 }
 
 void ScenePass::drawWith(const DrawItem& item, const LightSet& lights, World& world,
-                         TextureCache& textures, MeshCache& meshes, RenderStats& stats) {
+                         TextureCache& textures, MeshCache& meshes, RenderStats& stats,
+                         const FloorLights::Map* floorLight) {
     if (item.subMesh < 0 || item.subMesh >= static_cast<int>(item.mesh->subMeshes.size())) return;
     const Mesh& mesh = item.mesh->subMeshes.size() == 1 ? detailFor(item) : *item.mesh;
     const SubMesh& sub = mesh.subMeshes[static_cast<std::size_t>(item.subMesh)];
     if (sub.indexCount == 0) return;
     const Material& m = *item.material;
     const Texture* t = materialTexture(m, world, textures, true);
-    Program* p = litFor(m, t != nullptr, item, lights);
+    Program* p = litFor(m, t != nullptr, item, lights, floorLight);
     if (!p) return;
     const MeshBuffers& buffers = meshes.get(mesh);
 
@@ -698,6 +747,7 @@ void ScenePass::drawWith(const DrawItem& item, const LightSet& lights, World& wo
                  reinterpret_cast<const void*>(sub.firstIndex * sizeof(std::uint32_t)));
     ++stats.drawCalls;
     stats.triangles += sub.indexCount / 3;
+    if (floorLight && m.shader == "lit") ++stats.bakedFloorDraws;
 }
 
 void ScenePass::drawParticles(const CameraView& view, World& world, TextureCache& textures,

@@ -2,8 +2,9 @@
 // Internal to the GL renderer: drawing one frame's render data (engine/render/render_frame.h),
 // camera by camera: clear by the camera's flags, opaque surfaces near to far, the sky where they
 // left it showing, transparent surfaces far to near, particles. Each surface is lit by the lights
-// whose reach meets it, and fogged only where fog can show on it. Shader variants are built on
-// first use.
+// whose reach meets it, and fogged only where fog can show on it; a level floor reads the light
+// of the lamps that stay put from a texture baked for its height (engine/render/gl/floor_light.h).
+// Shader variants are built on first use.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "engine/render/gl/floor_light.h"
 #include "engine/render/gl/gl_resources.h"
 #include "engine/render/gl/shaders.h"
 
@@ -41,6 +43,9 @@ public:
 
     // Builds the programs every frame needs; false with *error saying which failed.
     bool create(const std::string& header, std::string* error);
+    // Once a frame, before it is drawn (however many parts of it): notes which lamps stayed where
+    // they were since the frame before, whose light on floors is then baked.
+    void prepare(const RenderFrame& frame);
     // Draws a frame collected from the World for the bound target of width x height pixels.
     // `clear` clears the whole target; it is called first unless the first camera clears all of
     // it itself.
@@ -73,6 +78,10 @@ private:
         float range = 0.0f;
         float cosCone = 0.0f;  // spot lights: cosine of the half angle
         float sinCone = 1.0f;
+        bool settled = false;  // a point light baked into the floors' light
+        // A sphere holding all it lights: its reach, or a spot light's narrow cone.
+        glm::vec3 boundCentre{0.0f};
+        float boundRadius = 0.0f;
     };
     // The lights of one surface as the lit shader takes them: up to kMaxLights of the view's
     // lights, by index, padded with dark ones up to a count a shader variant is built for.
@@ -87,7 +96,7 @@ private:
         glm::vec3 sunColor{0.0f};
         std::vector<ViewLight> others;
     };
-    static Lights viewLights(const RenderFrame& frame, const CameraView& view);
+    Lights viewLights(const RenderFrame& frame, const CameraView& view) const;
     // The view's lights whose reach meets a surface's box: (how far inside their reach the
     // surface is, index into the view's lights).
     using Reach = std::vector<std::pair<float, int>>;
@@ -107,14 +116,17 @@ private:
         kFog = 4,
         kStars = 16,
         kSpots = 32,
+        kFloorLight = 64,
         kLightShift = 8
     };
 
     Program* variant(std::map<unsigned, std::unique_ptr<Variant>>& set, ShaderKind kind,
                      unsigned flags, std::string* error = nullptr);
     static Sun sunOf(const RenderFrame& frame, World& world);
-    // The lit program for a surface with those lights, its view uniforms and lights set.
-    Program* litFor(const Material& m, bool textured, const DrawItem& item, const LightSet& lights);
+    // The lit program for a surface with those lights (and the floor's baked lamp light), its
+    // view uniforms and lights set.
+    Program* litFor(const Material& m, bool textured, const DrawItem& item, const LightSet& lights,
+                    const FloorLights::Map* floorLight);
     void setLightUniforms(Program& p, const LightSet& set);
     void drawView(const RenderFrame& frame, const CameraView& view, const Sun& sun, World& world,
                   TextureCache& textures, MeshCache& meshes, RenderStats& stats);
@@ -123,10 +135,13 @@ private:
     void setViewUniforms(Program& p);
     // A surface. One that is large on the screen and within reach of several lamps is drawn a
     // part of the screen at a time, each part lit by the lamps that reach what it shows there.
+    // `floorLight`: the baked light of the settled lamps, for a level floor (which then sums
+    // only the other lights itself).
     void drawItem(const DrawItem& item, World& world, TextureCache& textures, MeshCache& meshes,
-                  RenderStats& stats);
+                  RenderStats& stats, const FloorLights::Map* floorLight = nullptr);
     void drawWith(const DrawItem& item, const LightSet& lights, World& world,
-                  TextureCache& textures, MeshCache& meshes, RenderStats& stats);
+                  TextureCache& textures, MeshCache& meshes, RenderStats& stats,
+                  const FloorLights::Map* floorLight);
     void drawParticles(const CameraView& view, World& world, TextureCache& textures,
                        RenderStats& stats);
     // The mesh a surface is drawn with: a built-in sphere, cylinder or capsule seen small is drawn
@@ -141,6 +156,7 @@ private:
     std::map<unsigned, std::unique_ptr<Variant>> lit_, sky_, particle_;
     std::map<std::pair<std::string, int>, std::unique_ptr<Mesh>> coarse_;  // by name and facets
     StreamBuffer particleVertices_;
+    FloorLights floorLights_;
     GLuint emptyVao_ = 0;
 
     // What the current view's programs are given (set once per program per view).

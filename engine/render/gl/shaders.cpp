@@ -12,11 +12,12 @@ namespace {
 // ---- lit, unlit and textured meshes ----
 // Variants: LIT (ambient and lights, else the plain colour), TEXTURED, FOG, LIGHTS (how many
 // point, spot and further directional lights there are besides the sun), SPOTS (one of them is a
-// spot light, whose cone is worked out; the others light all round). Each variant is its own
-// program: a software rasteriser runs both sides of a branch, so what a surface does not need is
-// left out, not skipped. The sun and the fog are worked out per vertex (the game's models are
-// low-poly with flat faces, where that looks the same as per pixel); the other lights, which fall
-// off across a face, per pixel.
+// spot light, whose cone is worked out; the others light all round), FLOOR_LIGHT (a level floor
+// whose settled lamps' light is read from a baked texture; LIGHTS are then the others). Each
+// variant is its own program: a software rasteriser runs both sides of a branch, so what a surface
+// does not need is left out, not skipped. The sun and the fog are worked out per vertex (the game's
+// models are low-poly with flat faces, where that looks the same as per pixel); the other lights,
+// which fall off across a face, per pixel.
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -85,6 +86,10 @@ uniform vec3 uLightColor[MAX_LIGHTS];      // colour times intensity
 uniform float uLightInvRange[MAX_LIGHTS];  // 1 / reach
 uniform float uLightCosCone[MAX_LIGHTS];   // cosine of the spot's half angle
 uniform float uLightCosSoft[MAX_LIGHTS];   // ... where its edge has faded in
+#ifdef FLOOR_LIGHT
+uniform sampler2D uFloorLight;  // the settled lamps' light on the floor, over the world's x and z
+uniform vec4 uFloorLightArea;   // where it starts (x, z) and 1 / how far it reaches (x, z)
+#endif
 layout(location = 0) out vec4 fragColor;
 
 #if defined(LIT) && defined(LIGHTS)
@@ -112,6 +117,9 @@ void main() {
     // LIGHTS is the count: a constant bound unrolls, so no uniform is indexed at run time.
     vec3 n = normalize(vNormal);
     for (int i = 0; i < LIGHTS; ++i) light += lightFrom(i, n);
+#endif
+#if defined(LIT) && defined(FLOOR_LIGHT)
+    light += texture(uFloorLight, (vWorld.xz - uFloorLightArea.xy) * uFloorLightArea.zw).rgb;
 #endif
     vec3 rgb = base.rgb * light;
 #ifdef FOG

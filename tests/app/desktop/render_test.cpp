@@ -1,6 +1,7 @@
 // The renderer as the player sees it: lighting, sky, texture offsets, per-layer culling, several
 // cameras, the UI's widgets and text, and the same pictures under an OpenGL ES 3.0 context.
 #include "app/desktop/minimap_overlay.h"
+#include "engine/render/gl/floor_light.h"
 #include "engine/render/gl/glyph_atlas.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_errors.h"
@@ -334,6 +335,113 @@ TEST_F(RenderTest, ALongSurfaceIsLitByTheLampsThatReachItOnly) {
     EXPECT_LT(brightness(at(img, glm::vec2(cam.worldToScreenPoint({-8.0f, 0.1f, 0.0f})))), 0.1f);
 }
 
+// ---- the lamps' light baked on floors ----
+
+// The bake is the lit shader's sum over a face looking up, at the texel centres; its edge is dark.
+TEST(FloorLightTest, TheBakeIsTheLampsSumOverTheirReachWithADarkEdge) {
+    using gl::Lamp;
+    const Lamp over{{0.0f, 2.0f, 0.0f}, {1.0f, 0.5f, 0.25f}, 5.0f};
+    gl::FloorLightBake bake = gl::bakeFloorLight({over}, 0.0f, 0.25f);
+    ASSERT_GT(bake.width, 0);
+    // The lamp reaches the floor out to sqrt(5^2 - 2^2) = 4.58 m all round.
+    EXPECT_NEAR(bake.origin.x, -4.58f - 0.25f, 0.01f);
+    EXPECT_NEAR(static_cast<float>(bake.width) * bake.texel, 2 * (4.58f + 0.25f), 0.3f);
+    auto texel = [&](int i, int j, int c) {
+        return bake.rgb[(static_cast<std::size_t>(j) * bake.width + i) * 3 + c];
+    };
+    for (int j = 0; j < bake.height; ++j)
+        for (int i = 0; i < bake.width; ++i) {
+            glm::vec3 at(bake.origin.x + (i + 0.5f) * bake.texel, 0.0f,
+                         bake.origin.y + (j + 0.5f) * bake.texel);
+            glm::vec3 d = over.position - at;
+            float r = std::clamp(1.0f - glm::length(d) / over.range, 0.0f, 1.0f);
+            float expected = r * r * d.y / glm::length(d);
+            ASSERT_NEAR(texel(i, j, 0), expected, 1e-5f) << i << ", " << j;
+            ASSERT_NEAR(texel(i, j, 2), expected * 0.25f, 1e-5f);
+            if (i == 0 || j == 0 || i == bake.width - 1 || j == bake.height - 1) {
+                ASSERT_EQ(texel(i, j, 0), 0.0f) << "the edge is dark: " << i << ", " << j;
+            }
+        }
+    // Right under it: (1 - 2/5)^2.
+    EXPECT_NEAR(texel(bake.width / 2, bake.height / 2, 0), 0.36f, 0.02f);
+
+    // A lamp at or under the floor, or out of its reach, lights none of it.
+    EXPECT_EQ(gl::bakeFloorLight({{{0, -1, 0}, {1, 1, 1}, 5}}, 0.0f).width, 0);
+    EXPECT_EQ(gl::bakeFloorLight({{{0, 0, 0}, {1, 1, 1}, 5}}, 0.0f).width, 0);
+    EXPECT_EQ(gl::bakeFloorLight({{{0, 6, 0}, {1, 1, 1}, 5}}, 0.0f).width, 0);
+    // Lamps far apart: the texels grow so neither side passes the most there may be.
+    gl::FloorLightBake wide =
+        gl::bakeFloorLight({{{-2000, 5, 0}, {1, 1, 1}, 20}, {{2000, 5, 0}, {1, 1, 1}, 20}}, 0.0f);
+    EXPECT_LE(wide.width, gl::kMostTexels);
+    EXPECT_GT(wide.texel, 3.9f);
+}
+
+// A lamp is settled once it is the same as in the frame before; one on the move never is.
+TEST(FloorLightTest, OnlyLampsThatStayPutSettle) {
+    using gl::Lamp;
+    gl::FloorLights lights;
+    const Lamp yard{{0, 6, 0}, {2, 2, 2}, 28};
+    Lamp beacon{{10, 2, 0}, {1, 0.5f, 0}, 6};
+    lights.update({yard, beacon});
+    EXPECT_FALSE(lights.any()) << "nothing has stayed put yet";
+    for (int frame = 0; frame < 3; ++frame) {
+        beacon.position.x += 0.5f;
+        lights.update({yard, beacon});
+        EXPECT_TRUE(lights.settled(yard));
+        EXPECT_FALSE(lights.settled(beacon));
+    }
+    beacon.position.x += 0.5f;
+    lights.update({beacon});  // the yard lamp switched off
+    EXPECT_FALSE(lights.any());
+}
+
+// Lamps that stay put light a floor from the baked texture just as they did lamp by lamp in
+// the first frame, before they had settled; a spot light on the move is still summed per pixel.
+TEST_F(RenderTest, FloorsReadTheSettledLampsLightAsTheyWereLitLampByLamp) {
+    material("materials/ground.json", "\"color\": [0.55, 0.55, 0.5, 1]");
+    material("materials/road.json", "\"color\": [0.35, 0.35, 0.38, 1]");
+    SceneObject& env = world.createObject("Environment");
+    env.addComponent<RenderSettings>().ambientColor = {0.03f, 0.03f, 0.05f, 1.0f};
+    world.wake(env);
+    Camera& cam = camera("Main Camera", {0.0f, 12.0f, -26.0f}, {28.0f, 0.0f, 0.0f});
+    cam.clearFlags = "color";
+    cam.backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    MeshRenderer& ground = mesh("Ground", "plane", {0.0f, 0.0f, 0.0f}, "materials/ground.json");
+    ground.transform().setLocalScale({8.0f, 1.0f, 8.0f});
+    MeshRenderer& road = mesh("Road", "cube", {0.0f, 0.02f, 0.0f}, "materials/road.json");
+    road.transform().setLocalScale({60.0f, 0.04f, 5.0f});
+    auto light = [&](const char* name, const char* type, glm::vec3 at, float range,
+                     float intensity) -> Light& {
+        SceneObject& o = world.createObject(name);
+        o.transform().setPosition(at);
+        Light& l = o.addComponent<Light>();
+        l.lightType = type;
+        l.range = range;
+        l.intensity = intensity;
+        l.color = {1.0f, 0.78f, 0.48f, 1.0f};
+        world.wake(o);
+        return l;
+    };
+    light("Yard", "point", {-8.0f, 6.5f, 4.0f}, 28.0f, 2.0f);
+    light("Porch", "point", {6.0f, 2.4f, -3.0f}, 14.0f, 1.6f);
+    light("Shed", "point", {14.0f, 4.6f, 9.0f}, 16.0f, 1.4f);
+    Light& beam = light("Headlights", "spot", {-2.0f, 1.4f, -12.0f}, 40.0f, 2.2f);
+    beam.spotAngle = 70.0f;
+    beam.transform().setEulerAngles({10.0f, 20.0f, 0.0f});
+    open();
+    RgbaImage lampByLamp = player->capture();
+    EXPECT_EQ(player->renderer().stats().bakedFloorDraws, 0) << "nothing has settled yet";
+    frames(2);
+    player->renderer().setSkipUnchangedFrames(false);  // drawn again, not the kept frame shown
+    RgbaImage baked = player->capture();
+    EXPECT_GT(player->renderer().stats().bakedFloorDraws, 0);
+    ImageDiff d = compareImages(lampByLamp, baked, 3);
+    EXPECT_LT(d.differentFraction, 0.001) << "mean error " << d.meanError;
+    EXPECT_LT(d.meanError, 0.3);
+    EXPECT_GT(brightness(at(baked, glm::vec2(cam.worldToScreenPoint({6.0f, 0.04f, -3.0f})))), 0.5f)
+        << "the road under the porch lamp";
+}
+
 // ---- drawing only what changed ----
 
 class RedrawTest : public RenderTest {
@@ -412,7 +520,8 @@ TEST_F(RedrawTest, AFrameDrawnStraightIntoTheWindowIsTheFrameKept) {
     for (const auto& f : fs::directory_iterator(dir / "shots"))
         shot = readImage(f.path().string(), &error);
     ASSERT_TRUE(shot);
-    EXPECT_EQ(compareImages(*shot, drawnAfresh(), 0).differentFraction, 0.0);
+    // The window's framebuffer and the kept frame may round the odd pixel the other way.
+    EXPECT_EQ(compareImages(*shot, drawnAfresh(), 1).differentFraction, 0.0);
 }
 
 TEST_F(RedrawTest, AnOpaqueCardOverTheWholeFrameHidesThe3DView) {

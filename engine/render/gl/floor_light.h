@@ -1,0 +1,81 @@
+#pragma once
+// Internal to the GL renderer: the light that lamps which stay where they are (the yard's and the
+// road's point lights) throw on a level floor, worked out once into a texture over their reach.
+// A floor's pixel then reads its lamp light in one lookup instead of summing every lamp that
+// reaches it, which on a software rasteriser is most of what a night scene costs. It is the same
+// sum the lit shader works out per pixel, sampled every kFinestTexel metres or so, where the
+// light changes smoothly.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/render/gl/gl_api.h"
+
+namespace furrow::gl {
+
+// A point light as the lit shader takes it.
+struct Lamp {
+    glm::vec3 position{0.0f};
+    glm::vec3 color{0.0f};  // colour times intensity
+    float range = 0.0f;
+    bool operator==(const Lamp&) const = default;
+};
+
+// The light of every lamp on an upward-facing floor at `height`: rgb per texel (texel centres),
+// rows from the lowest z up, each from the lowest x. Texel (i, j) covers x from
+// origin.x + i * texel, z from origin.y + j * texel. Empty (width 0) when no lamp reaches it.
+// The area is the lamps' reach at that height with a dark texel all round, so a lookup past its
+// edge (clamped to the edge) adds nothing.
+struct FloorLightBake {
+    glm::vec2 origin{0.0f};
+    float texel = 0.0f;
+    int width = 0;
+    int height = 0;
+    std::vector<float> rgb;
+};
+inline constexpr float kFinestTexel = 0.3f;  // metres
+inline constexpr int kMostTexels = 1024;     // along either side
+FloorLightBake bakeFloorLight(const std::vector<Lamp>& lamps, float height,
+                              float finestTexel = kFinestTexel, int mostTexels = kMostTexels);
+
+// The lamp light of a frame's settled lamps (those that were the same in the frame before),
+// one texture per floor height, baked when first asked for and again when the lamps change.
+class FloorLights {
+public:
+    // At most this many floor heights get a texture; floors at others are lit lamp by lamp.
+    static constexpr int kMostHeights = 8;
+
+    FloorLights() = default;
+    ~FloorLights();
+    FloorLights(const FloorLights&) = delete;
+    FloorLights& operator=(const FloorLights&) = delete;
+
+    // This frame's point lights. A lamp the same as in the frame before is settled; when the
+    // settled set changes, the textures are baked again as they are asked for.
+    void update(const std::vector<Lamp>& lamps);
+    bool settled(const Lamp& lamp) const;
+    bool any() const { return !settled_.empty(); }
+
+    struct Map {
+        GLuint texture = 0;
+        glm::vec4 area{0.0f};  // origin x, z; 1 / the width and depth covered, in metres
+    };
+    // The texture for a floor whose top is at `height`; null when no settled lamp reaches it or
+    // too many heights have one already.
+    const Map* at(float height);
+    std::size_t bytes() const;  // of the textures, for the record
+    void clear();
+
+private:
+    std::vector<Lamp> last_, settled_;
+    // By height in millimetres; a texture of 0 is a height no lamp reaches.
+    std::map<std::int64_t, Map> maps_;
+    std::size_t bytes_ = 0;
+};
+
+}  // namespace furrow::gl
