@@ -9,62 +9,82 @@
 
 namespace furrow::gl {
 
-FloorLightBake bakeFloorLight(const std::vector<Lamp>& lamps, float height, float finestTexel,
+namespace {
+
+// Where a lamp reaches a floor's plane: a circle. A lamp at or below the floor lights no upward
+// face, nor one out of its reach.
+bool poolOf(const Lamp& l, float height, glm::vec2& centre, float& radius) {
+    float above = l.position.y - height;
+    float across = l.range * l.range - above * above;
+    if (!(above > 0.0f) || !(across > 0.0f) || !std::isfinite(across)) return false;
+    centre = glm::vec2(l.position.x, l.position.z);
+    radius = std::sqrt(across);
+    return true;
+}
+
+}  // namespace
+
+FloorLightArea floorLightArea(const std::vector<Lamp>& lamps, float height, float finestTexel,
                               int mostTexels) {
-    FloorLightBake bake;
-    // Where each lamp reaches the floor's plane: a circle. A lamp at or below the floor lights
-    // no upward face.
-    struct Pool {
-        const Lamp* lamp;
-        glm::vec2 centre;
-        float radius;
-    };
-    std::vector<Pool> pools;
-    glm::vec2 lo(1e30f), hi(-1e30f);
-    for (const Lamp& l : lamps) {
-        float above = l.position.y - height;
-        float across = l.range * l.range - above * above;
-        if (!(above > 0.0f) || !(across > 0.0f) || !std::isfinite(across)) continue;
-        Pool p{&l, glm::vec2(l.position.x, l.position.z), std::sqrt(across)};
-        lo = glm::min(lo, p.centre - p.radius);
-        hi = glm::max(hi, p.centre + p.radius);
-        pools.push_back(p);
-    }
-    if (pools.empty()) return bake;
+    FloorLightArea area;
+    glm::vec2 lo(1e30f), hi(-1e30f), centre;
+    float radius = 0.0f;
+    bool any = false;
+    for (const Lamp& l : lamps)
+        if (poolOf(l, height, centre, radius)) {
+            lo = glm::min(lo, centre - radius);
+            hi = glm::max(hi, centre + radius);
+            any = true;
+        }
+    if (!any) return area;
     mostTexels = std::max(mostTexels, 4);
     // A dark texel beyond the reach on every side.
     glm::vec2 size = hi - lo;
-    bake.texel = std::max({finestTexel, size.x / static_cast<float>(mostTexels - 2),
+    area.texel = std::max({finestTexel, size.x / static_cast<float>(mostTexels - 2),
                            size.y / static_cast<float>(mostTexels - 2)});
-    bake.origin = lo - bake.texel;
-    bake.width = std::min(static_cast<int>(std::ceil(size.x / bake.texel)) + 2, mostTexels);
-    bake.height = std::min(static_cast<int>(std::ceil(size.y / bake.texel)) + 2, mostTexels);
-    bake.rgb.assign(static_cast<std::size_t>(bake.width) * bake.height * 3, 0.0f);
-    for (const Pool& p : pools) {
-        const Lamp& l = *p.lamp;
+    area.origin = lo - area.texel;
+    area.width = std::min(static_cast<int>(std::ceil(size.x / area.texel)) + 2, mostTexels);
+    area.height = std::min(static_cast<int>(std::ceil(size.y / area.texel)) + 2, mostTexels);
+    return area;
+}
+
+void bakeFloorLightRow(const std::vector<Lamp>& lamps, float height, const FloorLightArea& area,
+                       int row, float* rgb) {
+    std::fill(rgb, rgb + static_cast<std::size_t>(area.width) * 3, 0.0f);
+    float z = area.origin.y + (static_cast<float>(row) + 0.5f) * area.texel;
+    glm::vec2 centre;
+    float radius = 0.0f;
+    for (const Lamp& l : lamps) {
+        if (!poolOf(l, height, centre, radius) || std::abs(z - centre.y) > radius) continue;
         float invRange = 1.0f / std::max(l.range, 1e-4f);
-        auto first = [&](float at, float origin) {
-            return std::max(static_cast<int>(std::floor((at - origin) / bake.texel - 0.5f)), 0);
-        };
-        int i0 = first(p.centre.x - p.radius, bake.origin.x);
-        int j0 = first(p.centre.y - p.radius, bake.origin.y);
-        int i1 = std::min(first(p.centre.x + p.radius, bake.origin.x) + 1, bake.width - 1);
-        int j1 = std::min(first(p.centre.y + p.radius, bake.origin.y) + 1, bake.height - 1);
-        for (int j = j0; j <= j1; ++j)
-            for (int i = i0; i <= i1; ++i) {
-                // As the lit shader sums a lamp on a face looking straight up.
-                glm::vec3 at(bake.origin.x + (static_cast<float>(i) + 0.5f) * bake.texel, height,
-                             bake.origin.y + (static_cast<float>(j) + 0.5f) * bake.texel);
-                glm::vec3 d = l.position - at;
-                float d2 = std::max(glm::dot(d, d), 1e-8f);
-                float inv = 1.0f / std::sqrt(d2);
-                float r = std::clamp(1.0f - d2 * inv * invRange, 0.0f, 1.0f);
-                float lit = r * r * std::max(d.y * inv, 0.0f);
-                if (lit <= 0.0f) continue;
-                float* texel = &bake.rgb[(static_cast<std::size_t>(j) * bake.width + i) * 3];
-                for (int c = 0; c < 3; ++c) texel[c] += l.color[c] * lit;
-            }
+        int i0 = std::max(
+            static_cast<int>(std::floor((centre.x - radius - area.origin.x) / area.texel)), 0);
+        int i1 =
+            std::min(static_cast<int>(std::ceil((centre.x + radius - area.origin.x) / area.texel)),
+                     area.width - 1);
+        for (int i = i0; i <= i1; ++i) {
+            // As the lit shader sums a lamp on a face looking straight up.
+            glm::vec3 at(area.origin.x + (static_cast<float>(i) + 0.5f) * area.texel, height, z);
+            glm::vec3 d = l.position - at;
+            float d2 = std::max(glm::dot(d, d), 1e-8f);
+            float inv = 1.0f / std::sqrt(d2);
+            float r = std::clamp(1.0f - d2 * inv * invRange, 0.0f, 1.0f);
+            float lit = r * r * std::max(d.y * inv, 0.0f);
+            if (lit <= 0.0f) continue;
+            for (int c = 0; c < 3; ++c) rgb[i * 3 + c] += l.color[c] * lit;
+        }
     }
+}
+
+FloorLightBake bakeFloorLight(const std::vector<Lamp>& lamps, float height, float finestTexel,
+                              int mostTexels) {
+    FloorLightBake bake;
+    bake.area = floorLightArea(lamps, height, finestTexel, mostTexels);
+    const FloorLightArea& a = bake.area;
+    bake.rgb.assign(static_cast<std::size_t>(a.width) * a.height * 3, 0.0f);
+    for (int j = 0; j < a.height; ++j)
+        bakeFloorLightRow(lamps, height, a, j,
+                          &bake.rgb[static_cast<std::size_t>(j) * a.width * 3]);
     return bake;
 }
 
@@ -88,26 +108,45 @@ bool FloorLights::settled(const Lamp& lamp) const {
 
 const FloorLights::Map* FloorLights::at(float height) {
     if (settled_.empty() || !std::isfinite(height)) return nullptr;
-    auto key = static_cast<std::int64_t>(std::llround(static_cast<double>(height) * 1000.0));
+    auto key = static_cast<std::int64_t>(std::llround(static_cast<double>(height) / kHeightStep));
     auto it = maps_.find(key);
     if (it == maps_.end()) {
         if (static_cast<int>(maps_.size()) >= kMostHeights) return nullptr;
         Map map;
-        FloorLightBake bake = bakeFloorLight(settled_, static_cast<float>(key) / 1000.0f);
-        if (bake.width > 0) {
+        float at = static_cast<float>(static_cast<double>(key) * kHeightStep);
+        FloorLightArea area = floorLightArea(settled_, at);
+        if (area.width > 0) {
+            // Ten bits a channel over 0 .. kFloorLightRange: steps of a quarter of the last bit
+            // of the picture's colour. Baked a row at a time, so only the texture is held whole.
+            std::size_t texels = static_cast<std::size_t>(area.width) * area.height;
+            std::vector<std::uint32_t> packed(texels);
+            std::vector<float> row(static_cast<std::size_t>(area.width) * 3);
+            for (int j = 0; j < area.height; ++j) {
+                bakeFloorLightRow(settled_, at, area, j, row.data());
+                for (int i = 0; i < area.width; ++i) {
+                    std::uint32_t texel = 3u << 30;
+                    for (int c = 0; c < 3; ++c) {
+                        float v =
+                            std::clamp(row[static_cast<std::size_t>(i) * 3 + c] / kFloorLightRange,
+                                       0.0f, 1.0f);
+                        texel |= static_cast<std::uint32_t>(std::lround(v * 1023.0f)) << (10 * c);
+                    }
+                    packed[static_cast<std::size_t>(j) * area.width + i] = texel;
+                }
+            }
             GenTextures(1, &map.texture);
             BindTexture(GL_TEXTURE_2D, map.texture);
             PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            TexImage2D(GL_TEXTURE_2D, 0, GL_RGB16F, bake.width, bake.height, 0, GL_RGB, GL_FLOAT,
-                       bake.rgb.data());
+            TexImage2D(GL_TEXTURE_2D, 0, GL_RGB10_A2, area.width, area.height, 0, GL_RGBA,
+                       GL_UNSIGNED_INT_2_10_10_10_REV, packed.data());
             TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            float w = static_cast<float>(bake.width) * bake.texel;
-            float h = static_cast<float>(bake.height) * bake.texel;
-            map.area = glm::vec4(bake.origin.x, bake.origin.y, 1.0f / w, 1.0f / h);
-            bytes_ += static_cast<std::size_t>(bake.width) * bake.height * 6;
+            float w = static_cast<float>(area.width) * area.texel;
+            float h = static_cast<float>(area.height) * area.texel;
+            map.area = glm::vec4(area.origin.x, area.origin.y, 1.0f / w, 1.0f / h);
+            bytes_ += texels * 4;
         }
         it = maps_.emplace(key, map).first;
     }

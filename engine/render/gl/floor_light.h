@@ -26,29 +26,42 @@ struct Lamp {
     bool operator==(const Lamp&) const = default;
 };
 
-// The light of every lamp on an upward-facing floor at `height`: rgb per texel (texel centres),
-// rows from the lowest z up, each from the lowest x. Texel (i, j) covers x from
-// origin.x + i * texel, z from origin.y + j * texel. Empty (width 0) when no lamp reaches it.
-// The area is the lamps' reach at that height with a dark texel all round, so a lookup past its
-// edge (clamped to the edge) adds nothing.
-struct FloorLightBake {
+// Where the light of the lamps on an upward-facing floor at `height` is baked: their reach at that
+// height with a dark texel all round, so a lookup past its edge (clamped to the edge) adds
+// nothing. Texel (i, j) covers x from origin.x + i * texel, z from origin.y + j * texel. Width 0
+// when no lamp reaches the floor.
+struct FloorLightArea {
     glm::vec2 origin{0.0f};
     float texel = 0.0f;
     int width = 0;
     int height = 0;
-    std::vector<float> rgb;
 };
 inline constexpr float kFinestTexel = 0.3f;  // metres
 inline constexpr int kMostTexels = 1024;     // along either side
+// The brightest lamp light a texture holds (more than any floor needs to be drawn white).
+inline constexpr float kFloorLightRange = 4.0f;
+FloorLightArea floorLightArea(const std::vector<Lamp>& lamps, float height,
+                              float finestTexel = kFinestTexel, int mostTexels = kMostTexels);
+// Row `row` (texels of one z) of the lamps' light there, at the texel centres: width x rgb.
+void bakeFloorLightRow(const std::vector<Lamp>& lamps, float height, const FloorLightArea& area,
+                       int row, float* rgb);
+// The whole area's rows, the lowest z first.
+struct FloorLightBake {
+    FloorLightArea area;
+    std::vector<float> rgb;
+};
 FloorLightBake bakeFloorLight(const std::vector<Lamp>& lamps, float height,
                               float finestTexel = kFinestTexel, int mostTexels = kMostTexels);
 
 // The lamp light of a frame's settled lamps (those that were the same in the frame before),
-// one texture per floor height, baked when first asked for and again when the lamps change.
+// one texture per floor height (to the nearest kHeightStep: a centimetre up or down changes the
+// light by less than the last bit of a colour), baked when first asked for and again when the
+// lamps change.
 class FloorLights {
 public:
     // At most this many floor heights get a texture; floors at others are lit lamp by lamp.
     static constexpr int kMostHeights = 8;
+    static constexpr double kHeightStep = 0.02;  // metres
 
     FloorLights() = default;
     ~FloorLights();
@@ -73,7 +86,7 @@ public:
 
 private:
     std::vector<Lamp> last_, settled_;
-    // By height in millimetres; a texture of 0 is a height no lamp reaches.
+    // By height in steps; a texture of 0 is a height no lamp reaches.
     std::map<std::int64_t, Map> maps_;
     std::size_t bytes_ = 0;
 };

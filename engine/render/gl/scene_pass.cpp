@@ -266,7 +266,9 @@ namespace {
 struct Opaque {
     const DrawItem* item = nullptr;
     bool floor = false;
-    bool level = false;  // a floor no thicker than a road's surface: its top is all at `top`
+    // A large floor no thicker than a road's surface, whose top is all at `top` (the ground, a
+    // road, a yard; not a pallet or a trailer's bed).
+    bool level = false;
     float top = 0.0f;
 };
 
@@ -285,7 +287,7 @@ Opaque opaqueOrder(const DrawItem& item) {
     glm::vec3 size = hi - lo;
     if (!std::isfinite(size.x) || !std::isfinite(size.y) || !std::isfinite(size.z)) return o;
     o.floor = size.y < 0.05f * std::min(size.x, size.z);
-    o.level = o.floor && size.y <= 0.1f;
+    o.level = o.floor && size.y <= 0.1f && item.boundsRadius >= 8.0f;
     o.top = hi.y;
     return o;
 }

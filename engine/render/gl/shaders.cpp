@@ -87,7 +87,7 @@ uniform float uLightInvRange[MAX_LIGHTS];  // 1 / reach
 uniform float uLightCosCone[MAX_LIGHTS];   // cosine of the spot's half angle
 uniform float uLightCosSoft[MAX_LIGHTS];   // ... where its edge has faded in
 #ifdef FLOOR_LIGHT
-uniform sampler2D uFloorLight;  // the settled lamps' light on the floor, over the world's x and z
+uniform sampler2D uFloorLight;  // the settled lamps' light on the floor / 4, over the world's x, z
 uniform vec4 uFloorLightArea;   // where it starts (x, z) and 1 / how far it reaches (x, z)
 #endif
 layout(location = 0) out vec4 fragColor;
@@ -119,7 +119,7 @@ void main() {
     for (int i = 0; i < LIGHTS; ++i) light += lightFrom(i, n);
 #endif
 #if defined(LIT) && defined(FLOOR_LIGHT)
-    light += texture(uFloorLight, (vWorld.xz - uFloorLightArea.xy) * uFloorLightArea.zw).rgb;
+    light += 4.0 * texture(uFloorLight, (vWorld.xz - uFloorLightArea.xy) * uFloorLightArea.zw).rgb;
 #endif
     vec3 rgb = base.rgb * light;
 #ifdef FOG

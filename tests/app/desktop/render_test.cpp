@@ -342,38 +342,38 @@ TEST(FloorLightTest, TheBakeIsTheLampsSumOverTheirReachWithADarkEdge) {
     using gl::Lamp;
     const Lamp over{{0.0f, 2.0f, 0.0f}, {1.0f, 0.5f, 0.25f}, 5.0f};
     gl::FloorLightBake bake = gl::bakeFloorLight({over}, 0.0f, 0.25f);
-    ASSERT_GT(bake.width, 0);
+    ASSERT_GT(bake.area.width, 0);
     // The lamp reaches the floor out to sqrt(5^2 - 2^2) = 4.58 m all round.
-    EXPECT_NEAR(bake.origin.x, -4.58f - 0.25f, 0.01f);
-    EXPECT_NEAR(static_cast<float>(bake.width) * bake.texel, 2 * (4.58f + 0.25f), 0.3f);
+    EXPECT_NEAR(bake.area.origin.x, -4.58f - 0.25f, 0.01f);
+    EXPECT_NEAR(static_cast<float>(bake.area.width) * bake.area.texel, 2 * (4.58f + 0.25f), 0.3f);
     auto texel = [&](int i, int j, int c) {
-        return bake.rgb[(static_cast<std::size_t>(j) * bake.width + i) * 3 + c];
+        return bake.rgb[(static_cast<std::size_t>(j) * bake.area.width + i) * 3 + c];
     };
-    for (int j = 0; j < bake.height; ++j)
-        for (int i = 0; i < bake.width; ++i) {
-            glm::vec3 at(bake.origin.x + (i + 0.5f) * bake.texel, 0.0f,
-                         bake.origin.y + (j + 0.5f) * bake.texel);
+    for (int j = 0; j < bake.area.height; ++j)
+        for (int i = 0; i < bake.area.width; ++i) {
+            glm::vec3 at(bake.area.origin.x + (i + 0.5f) * bake.area.texel, 0.0f,
+                         bake.area.origin.y + (j + 0.5f) * bake.area.texel);
             glm::vec3 d = over.position - at;
             float r = std::clamp(1.0f - glm::length(d) / over.range, 0.0f, 1.0f);
             float expected = r * r * d.y / glm::length(d);
             ASSERT_NEAR(texel(i, j, 0), expected, 1e-5f) << i << ", " << j;
             ASSERT_NEAR(texel(i, j, 2), expected * 0.25f, 1e-5f);
-            if (i == 0 || j == 0 || i == bake.width - 1 || j == bake.height - 1) {
+            if (i == 0 || j == 0 || i == bake.area.width - 1 || j == bake.area.height - 1) {
                 ASSERT_EQ(texel(i, j, 0), 0.0f) << "the edge is dark: " << i << ", " << j;
             }
         }
     // Right under it: (1 - 2/5)^2.
-    EXPECT_NEAR(texel(bake.width / 2, bake.height / 2, 0), 0.36f, 0.02f);
+    EXPECT_NEAR(texel(bake.area.width / 2, bake.area.height / 2, 0), 0.36f, 0.02f);
 
     // A lamp at or under the floor, or out of its reach, lights none of it.
-    EXPECT_EQ(gl::bakeFloorLight({{{0, -1, 0}, {1, 1, 1}, 5}}, 0.0f).width, 0);
-    EXPECT_EQ(gl::bakeFloorLight({{{0, 0, 0}, {1, 1, 1}, 5}}, 0.0f).width, 0);
-    EXPECT_EQ(gl::bakeFloorLight({{{0, 6, 0}, {1, 1, 1}, 5}}, 0.0f).width, 0);
+    EXPECT_EQ(gl::bakeFloorLight({{{0, -1, 0}, {1, 1, 1}, 5}}, 0.0f).area.width, 0);
+    EXPECT_EQ(gl::bakeFloorLight({{{0, 0, 0}, {1, 1, 1}, 5}}, 0.0f).area.width, 0);
+    EXPECT_EQ(gl::bakeFloorLight({{{0, 6, 0}, {1, 1, 1}, 5}}, 0.0f).area.width, 0);
     // Lamps far apart: the texels grow so neither side passes the most there may be.
     gl::FloorLightBake wide =
         gl::bakeFloorLight({{{-2000, 5, 0}, {1, 1, 1}, 20}, {{2000, 5, 0}, {1, 1, 1}, 20}}, 0.0f);
-    EXPECT_LE(wide.width, gl::kMostTexels);
-    EXPECT_GT(wide.texel, 3.9f);
+    EXPECT_LE(wide.area.width, gl::kMostTexels);
+    EXPECT_GT(wide.area.texel, 3.9f);
 }
 
 // A lamp is settled once it is the same as in the frame before; one on the move never is.
