@@ -397,7 +397,10 @@ TEST(FloorLightTest, OnlyLampsThatStayPutSettle) {
 
 // Lamps that stay put light a floor from the baked texture just as they did lamp by lamp in
 // the first frame, before they had settled; a spot light on the move is still summed per pixel.
-TEST_F(RenderTest, FloorsReadTheSettledLampsLightAsTheyWereLitLampByLamp) {
+// Under both version lines (the texture's format is one OpenGL ES 3.0 filters).
+class FloorLightDrawTest : public RenderTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FloorLightDrawTest, FloorsReadTheSettledLampsLightAsTheyWereLitLampByLamp) {
     material("materials/ground.json", "\"color\": [0.55, 0.55, 0.5, 1]");
     material("materials/road.json", "\"color\": [0.35, 0.35, 0.38, 1]");
     SceneObject& env = world.createObject("Environment");
@@ -428,19 +431,23 @@ TEST_F(RenderTest, FloorsReadTheSettledLampsLightAsTheyWereLitLampByLamp) {
     Light& beam = light("Headlights", "spot", {-2.0f, 1.4f, -12.0f}, 40.0f, 2.2f);
     beam.spotAngle = 70.0f;
     beam.transform().setEulerAngles({10.0f, 20.0f, 0.0f});
-    open();
+    open(480, 270, GetParam());
     RgbaImage lampByLamp = player->capture();
     EXPECT_EQ(player->renderer().stats().bakedFloorDraws, 0) << "nothing has settled yet";
     frames(2);
     player->renderer().setSkipUnchangedFrames(false);  // drawn again, not the kept frame shown
     RgbaImage baked = player->capture();
     EXPECT_GT(player->renderer().stats().bakedFloorDraws, 0);
+    EXPECT_EQ(player->renderer().stats().glErrors, 0);
     ImageDiff d = compareImages(lampByLamp, baked, 3);
     EXPECT_LT(d.differentFraction, 0.001) << "mean error " << d.meanError;
     EXPECT_LT(d.meanError, 0.3);
     EXPECT_GT(brightness(at(baked, glm::vec2(cam.worldToScreenPoint({6.0f, 0.04f, -3.0f})))), 0.5f)
         << "the road under the porch lamp";
 }
+
+INSTANTIATE_TEST_SUITE_P(Contexts, FloorLightDrawTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OpenGlEs3" : "OpenGl33"; });
 
 // ---- drawing only what changed ----
 
