@@ -2,7 +2,7 @@
 // Internal to the GL renderer: the light that lamps which stay where they are (the yard's and the
 // road's point lights) throw on a level floor, worked out once into a texture over their reach.
 // A floor's pixel then reads its lamp light in one lookup instead of summing every lamp that
-// reaches it, which on a software rasteriser is most of what a night scene costs. It is the same
+// reaches it, which on a software rasteriser is much of what a night scene costs. It is the same
 // sum the lit shader works out per pixel, sampled every kFinestTexel metres or so, where the
 // light changes smoothly.
 
