@@ -7,8 +7,8 @@
 # GAME defaults to build/play/app/furrow, SCENE to the start-up scene (which opens the menu).
 # The span's "frame rate:" lines from the game's log follow the CPU figure.
 # XDOTOOL, when set, is played into the window once it has settled and before the span is read:
-# XDOTOOL="mousemove 640 470 click 1 sleep 1 keydown Up" closes the driving scene's objectives
-# card and drives on.
+# XDOTOOL="sleep 8 mousemove 1166 606 click 1 sleep 3 mousemove 640 470 click 1 keydown w" waits
+# for the Gameplay scene, skips its intro, closes the objectives card and drives off.
 set -euo pipefail
 game="${1:-build/play/app/furrow}"
 scene="${2:-}"
@@ -45,7 +45,7 @@ a=$(cpu)
 sleep "$seconds"
 b=$(cpu)
 DISPLAY="$display" xdotool key F12 && sleep 1
-[ -n "${XDOTOOL:-}" ] && DISPLAY="$display" xdotool keyup Up keyup Down keyup Left keyup Right
+[ -n "${XDOTOOL:-}" ] && DISPLAY="$display" xdotool keyup w keyup a keyup s keyup d keyup Up keyup Down keyup Left keyup Right
 echo "cpu: $(echo "scale=1; 100 * ($b - $a) / $tick / $seconds" | bc)% of one core over ${seconds} s" \
   "(cores: ${cores:-all}, $size${scene:+, scene $scene})"
 # The window's own frame-rate lines (one each 5 s) written during the span.
