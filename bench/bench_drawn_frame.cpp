@@ -115,14 +115,6 @@ public:
         return true;
     }
 
-    void key(SDL_Keycode code, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = code;
-        SDL_PushEvent(&e);
-    }
-
     World& world() { return host_->world(); }
     DesktopPlayer& player() { return *player_; }
 
@@ -168,7 +160,7 @@ bool reach(Session& s, benchmark::State& state, Shot shot, bool skipUnchanged) {
             if (!s.click(state, "/Cutscenes/IntroCutscene/CutsceneCanvas/SkipButton")) return false;
             s.seconds(5.0);
             if (!s.click(state, "/GameCanvas/ObjectivesPanel/OkButton")) return false;
-            s.key(SDLK_UP, true);
+            pushKey(SDLK_UP, true);
             s.seconds(1.0);
             return true;
     }

@@ -82,6 +82,19 @@ void pushLeftClick(glm::vec2 windowPoint) {
     }
 }
 
+void pushKey(int keycode, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = static_cast<SDL_Keycode>(keycode);
+    SDL_PushEvent(&e);
+}
+
+void pushKeyPress(int keycode) {
+    pushKey(keycode, true);
+    pushKey(keycode, false);
+}
+
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowDef& def, std::string* error) {
     if (!initVideo(error)) return nullptr;
     std::unique_ptr<DesktopWindow> w(new DesktopWindow());

@@ -30,6 +30,10 @@ void useOffscreenVideo();
 // A left click at a point of the window (pixels, origin top-left) put on SDL's event queue, press
 // then release, as a person's click arrives: for benchmarks and tests that play the game.
 void pushLeftClick(glm::vec2 windowPoint);
+// A key (an SDL keycode, as SDLK_F12) going down or coming up, put on SDL's event queue as the
+// keyboard sends it; pushKeyPress puts both, down then up.
+void pushKey(int keycode, bool down);
+void pushKeyPress(int keycode);
 
 class DesktopWindow {
 public:

@@ -76,18 +76,6 @@ void bakeFloorLightRow(const std::vector<Lamp>& lamps, float height, const Floor
     }
 }
 
-FloorLightBake bakeFloorLight(const std::vector<Lamp>& lamps, float height, float finestTexel,
-                              int mostTexels) {
-    FloorLightBake bake;
-    bake.area = floorLightArea(lamps, height, finestTexel, mostTexels);
-    const FloorLightArea& a = bake.area;
-    bake.rgb.assign(static_cast<std::size_t>(a.width) * a.height * 3, 0.0f);
-    for (int j = 0; j < a.height; ++j)
-        bakeFloorLightRow(lamps, height, a, j,
-                          &bake.rgb[static_cast<std::size_t>(j) * a.width * 3]);
-    return bake;
-}
-
 FloorLights::~FloorLights() {
     clear();
 }
@@ -146,22 +134,16 @@ const FloorLights::Map* FloorLights::at(float height) {
             float w = static_cast<float>(area.width) * area.texel;
             float h = static_cast<float>(area.height) * area.texel;
             map.area = glm::vec4(area.origin.x, area.origin.y, 1.0f / w, 1.0f / h);
-            bytes_ += texels * 4;
         }
         it = maps_.emplace(key, map).first;
     }
     return it->second.texture ? &it->second : nullptr;
 }
 
-std::size_t FloorLights::bytes() const {
-    return bytes_;
-}
-
 void FloorLights::clear() {
     for (auto& [height, map] : maps_)
         if (map.texture) DeleteTextures(1, &map.texture);
     maps_.clear();
-    bytes_ = 0;
 }
 
 }  // namespace furrow::gl

@@ -45,13 +45,6 @@ FloorLightArea floorLightArea(const std::vector<Lamp>& lamps, float height,
 // Row `row` (texels of one z) of the lamps' light there, at the texel centres: width x rgb.
 void bakeFloorLightRow(const std::vector<Lamp>& lamps, float height, const FloorLightArea& area,
                        int row, float* rgb);
-// The whole area's rows, the lowest z first.
-struct FloorLightBake {
-    FloorLightArea area;
-    std::vector<float> rgb;
-};
-FloorLightBake bakeFloorLight(const std::vector<Lamp>& lamps, float height,
-                              float finestTexel = kFinestTexel, int mostTexels = kMostTexels);
 
 // The lamp light of a frame's settled lamps (those that were the same in the frame before),
 // one texture per floor height (to the nearest kHeightStep: a centimetre up or down changes the
@@ -81,14 +74,12 @@ public:
     // The texture for a floor whose top is at `height`; null when no settled lamp reaches it or
     // too many heights have one already.
     const Map* at(float height);
-    std::size_t bytes() const;  // of the textures, for the record
     void clear();
 
 private:
     std::vector<Lamp> last_, settled_;
     // By height in steps; a texture of 0 is a height no lamp reaches.
     std::map<std::int64_t, Map> maps_;
-    std::size_t bytes_ = 0;
 };
 
 }  // namespace furrow::gl

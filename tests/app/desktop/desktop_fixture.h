@@ -19,6 +19,7 @@
 #include <glm/geometric.hpp>
 
 #include "app/desktop/desktop_player.h"
+#include "app/desktop/sdl_window.h"
 #include "app/host.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/registry.h"

@@ -90,13 +90,6 @@ protected:
         frames(30);  // settles on its springs
     }
 
-    void key(SDL_Keycode code, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = code;
-        SDL_PushEvent(&e);
-    }
     void finger(Uint32 type, SDL_FingerID id, glm::vec2 screenPoint) {
         glm::vec2 w = player->windowPointOf(screenPoint);
         glm::ivec2 size = player->window().size();
@@ -139,22 +132,22 @@ TEST_F(DrivingTest, KeysDriveSteerAndHoldTheHandbrakeInEveryScheme) {
             std::string what = std::string(SDL_GetKeyName(r.drive)) + "+" +
                                SDL_GetKeyName(r.steer) + " scheme " +
                                std::to_string(static_cast<int>(scheme));
-            key(r.drive, true);
-            key(r.steer, true);
+            pushKey(r.drive, true);
+            pushKey(r.steer, true);
             frames(4);
             EXPECT_EQ(in().accelerator, r.accelerator) << what;
             EXPECT_EQ(in().reverse, r.reverse) << what;
             EXPECT_EQ(in().steer, r.steering) << what;
-            key(r.drive, false);
-            key(r.steer, false);
+            pushKey(r.drive, false);
+            pushKey(r.steer, false);
             frames(4);
             EXPECT_EQ(in().accelerator + in().reverse, 0.0f) << what;
             EXPECT_EQ(in().steer, 0.0f) << what;
         }
-        key(SDLK_SPACE, true);
+        pushKey(SDLK_SPACE, true);
         frames(20);
         EXPECT_EQ(in().handbrake, 1.0f) << "Space held";
-        key(SDLK_SPACE, false);
+        pushKey(SDLK_SPACE, false);
         frames(4);
         EXPECT_EQ(in().handbrake, 0.0f) << "Space let go";
     }

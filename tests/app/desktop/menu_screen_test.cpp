@@ -78,12 +78,7 @@ protected:
         seconds(0.1);
     }
     void escape() {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = SDLK_ESCAPE;
-        SDL_PushEvent(&e);
-        e.type = SDL_KEYUP;
-        SDL_PushEvent(&e);
+        pushKeyPress(SDLK_ESCAPE);
         seconds(0.1);
     }
     bool active(const std::string& path) {

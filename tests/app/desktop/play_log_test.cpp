@@ -194,14 +194,7 @@ protected:
         player = DesktopPlayer::open(world, def, &error);
         ASSERT_NE(player, nullptr) << error;
     }
-    void pressF3() {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = SDLK_F3;
-        SDL_PushEvent(&e);
-        e.type = SDL_KEYUP;
-        SDL_PushEvent(&e);
-    }
+    void pressF3() { pushKeyPress(SDLK_F3); }
     // Pixels of the overlay's red text (its edges blend into the dark background).
     static int redPixels(const RgbaImage& img) {
         int n = 0;

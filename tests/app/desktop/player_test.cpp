@@ -118,12 +118,7 @@ TEST_F(PlayerTest, EscapeSkipsTheAdCardElsePressesTheTopmostBackButton) {
     world.wake(root);
     open();
     auto escape = [&] {
-        SDL_Event e{};
-        e.type = SDL_KEYDOWN;
-        e.key.keysym.sym = SDLK_ESCAPE;
-        SDL_PushEvent(&e);
-        e.type = SDL_KEYUP;
-        SDL_PushEvent(&e);
+        pushKeyPress(SDLK_ESCAPE);
         frames(2);
     };
     escape();  // the dialog on top: its No
@@ -305,12 +300,7 @@ TEST_F(PlayerTest, F12SavesAScreenshotOfTheFrame) {
     buttonScene();
     open();
     frames(2);
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDLK_F12;
-    SDL_PushEvent(&e);
-    e.type = SDL_KEYUP;
-    SDL_PushEvent(&e);
+    pushKeyPress(SDLK_F12);
     LogCapture log;
     RgbaImage shown = frames(1);
     ASSERT_TRUE(fs::exists(dir / "shots"));

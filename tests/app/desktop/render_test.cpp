@@ -341,39 +341,43 @@ TEST_F(RenderTest, ALongSurfaceIsLitByTheLampsThatReachItOnly) {
 TEST(FloorLightTest, TheBakeIsTheLampsSumOverTheirReachWithADarkEdge) {
     using gl::Lamp;
     const Lamp over{{0.0f, 2.0f, 0.0f}, {1.0f, 0.5f, 0.25f}, 5.0f};
-    gl::FloorLightBake bake = gl::bakeFloorLight({over}, 0.0f, 0.25f);
-    ASSERT_GT(bake.area.width, 0);
+    const gl::FloorLightArea area = gl::floorLightArea({over}, 0.0f, 0.25f);
+    ASSERT_GT(area.width, 0);
     // The lamp reaches the floor out to sqrt(5^2 - 2^2) = 4.58 m all round.
-    EXPECT_NEAR(bake.area.origin.x, -4.58f - 0.25f, 0.01f);
-    EXPECT_NEAR(static_cast<float>(bake.area.width) * bake.area.texel, 2 * (4.58f + 0.25f), 0.3f);
+    EXPECT_NEAR(area.origin.x, -4.58f - 0.25f, 0.01f);
+    EXPECT_NEAR(static_cast<float>(area.width) * area.texel, 2 * (4.58f + 0.25f), 0.3f);
+    std::vector<float> rgb(static_cast<std::size_t>(area.width) * area.height * 3);
+    for (int j = 0; j < area.height; ++j)
+        gl::bakeFloorLightRow({over}, 0.0f, area, j,
+                              &rgb[static_cast<std::size_t>(j) * area.width * 3]);
     auto texel = [&](int i, int j, int c) {
-        return bake.rgb[(static_cast<std::size_t>(j) * bake.area.width + i) * 3 + c];
+        return rgb[(static_cast<std::size_t>(j) * area.width + i) * 3 + c];
     };
-    for (int j = 0; j < bake.area.height; ++j)
-        for (int i = 0; i < bake.area.width; ++i) {
-            glm::vec3 at(bake.area.origin.x + (i + 0.5f) * bake.area.texel, 0.0f,
-                         bake.area.origin.y + (j + 0.5f) * bake.area.texel);
+    for (int j = 0; j < area.height; ++j)
+        for (int i = 0; i < area.width; ++i) {
+            glm::vec3 at(area.origin.x + (i + 0.5f) * area.texel, 0.0f,
+                         area.origin.y + (j + 0.5f) * area.texel);
             glm::vec3 d = over.position - at;
             float r = std::clamp(1.0f - glm::length(d) / over.range, 0.0f, 1.0f);
             float expected = r * r * d.y / glm::length(d);
             ASSERT_NEAR(texel(i, j, 0), expected, 1e-5f) << i << ", " << j;
             ASSERT_NEAR(texel(i, j, 2), expected * 0.25f, 1e-5f);
-            if (i == 0 || j == 0 || i == bake.area.width - 1 || j == bake.area.height - 1) {
+            if (i == 0 || j == 0 || i == area.width - 1 || j == area.height - 1) {
                 ASSERT_EQ(texel(i, j, 0), 0.0f) << "the edge is dark: " << i << ", " << j;
             }
         }
     // Right under it: (1 - 2/5)^2.
-    EXPECT_NEAR(texel(bake.area.width / 2, bake.area.height / 2, 0), 0.36f, 0.02f);
+    EXPECT_NEAR(texel(area.width / 2, area.height / 2, 0), 0.36f, 0.02f);
 
     // A lamp at or under the floor, or out of its reach, lights none of it.
-    EXPECT_EQ(gl::bakeFloorLight({{{0, -1, 0}, {1, 1, 1}, 5}}, 0.0f).area.width, 0);
-    EXPECT_EQ(gl::bakeFloorLight({{{0, 0, 0}, {1, 1, 1}, 5}}, 0.0f).area.width, 0);
-    EXPECT_EQ(gl::bakeFloorLight({{{0, 6, 0}, {1, 1, 1}, 5}}, 0.0f).area.width, 0);
+    EXPECT_EQ(gl::floorLightArea({{{0, -1, 0}, {1, 1, 1}, 5}}, 0.0f).width, 0);
+    EXPECT_EQ(gl::floorLightArea({{{0, 0, 0}, {1, 1, 1}, 5}}, 0.0f).width, 0);
+    EXPECT_EQ(gl::floorLightArea({{{0, 6, 0}, {1, 1, 1}, 5}}, 0.0f).width, 0);
     // Lamps far apart: the texels grow so neither side passes the most there may be.
-    gl::FloorLightBake wide =
-        gl::bakeFloorLight({{{-2000, 5, 0}, {1, 1, 1}, 20}, {{2000, 5, 0}, {1, 1, 1}, 20}}, 0.0f);
-    EXPECT_LE(wide.area.width, gl::kMostTexels);
-    EXPECT_GT(wide.area.texel, 3.9f);
+    gl::FloorLightArea wide =
+        gl::floorLightArea({{{-2000, 5, 0}, {1, 1, 1}, 20}, {{2000, 5, 0}, {1, 1, 1}, 20}}, 0.0f);
+    EXPECT_LE(wide.width, gl::kMostTexels);
+    EXPECT_GT(wide.texel, 3.9f);
 }
 
 // A lamp is settled once it is the same as in the frame before; one on the move never is.
@@ -515,11 +519,7 @@ TEST_F(RedrawTest, AFrameDrawnStraightIntoTheWindowIsTheFrameKept) {
         cam.transform().setPosition({2.5f + 0.05f * i, 3.0f, -5.0f});
         frames();
     }
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = SDLK_F12;
-    SDL_PushEvent(&e);
+    pushKey(SDLK_F12, true);
     cam.transform().setPosition({2.8f, 3.0f, -5.0f});
     player->frame(1.0 / 60.0);
     std::optional<RgbaImage> shot;
