@@ -52,9 +52,12 @@ struct GlRenderer::State {
     Program copy;                // the kept frame into the window, pixel for pixel
     GLuint emptyVao = 0;
     StreamBuffer painterVertices;
-    RenderTarget target;       // the kept frame: changes are drawn into it, then it is shown
-    RenderTarget sceneTarget;  // the 3D view at the render scale, when that is below 1
-    glm::ivec2 window{0};      // the window's framebuffer size; 0 = draw off screen
+    RenderTarget target;  // the kept frame: changes are drawn into it, then it is shown
+    // The 3D view at the render scale, when that is below 1: two, so that while the camera moves
+    // one is shown as the next is drawn (see Plan::Ahead).
+    RenderTarget sceneTargets[2];
+    int sceneLatest = 0;   // the one drawn last
+    glm::ivec2 window{0};  // the window's framebuffer size; 0 = draw off screen
     float renderScale = 1.0f;
     bool skipUnchanged = true;
 
@@ -69,6 +72,11 @@ struct GlRenderer::State {
     bool targetCurrent = false;  // the kept frame holds it
     bool windowCurrent = false;  // the window shows it
     bool inWindow = false;       // its pixels are in the window's framebuffer, not the kept frame
+    // The latest scene target holds the whole 3D view of that frame (it was drawn whole, at the
+    // render scale).
+    bool sceneWhole = false;
+    // The window shows the 3D view of the frame before it (a Plan::Ahead frame).
+    bool sceneAhead = false;
     // Which of the last 8 frames changed nearly everywhere (bit 0 the latest).
     unsigned busyHistory = 0;
     // Changes drawn into the kept frame are drawn into the window as well while the window's
@@ -83,8 +91,11 @@ struct GlRenderer::State {
 
     enum PaintKind { kSolid, kImage, kGlyph };
     // Where a frame is drawn: all of it into the window, all of it into the kept frame, only its
-    // changes into the kept frame, or nothing (the kept frame already holds it).
-    enum class Plan { Window, Target, Changes, Show };
+    // changes into the kept frame, or nothing (the kept frame already holds it). Ahead: into the
+    // window, with the 3D view of the frame before scaled up under this frame's UI, and this
+    // frame's 3D view drawn for the next. CatchUp: the frame is the one shown but its 3D view is
+    // not yet in the window; it is put there under the UI.
+    enum class Plan { Window, Target, Changes, Show, Ahead, CatchUp };
 
     void bindDestination(bool intoWindow) const {
         if (intoWindow)
@@ -204,9 +215,8 @@ struct GlRenderer::State {
                 [&] { clearRect(clip); }, area);
             return;
         }
-        std::string error;
-        if (!sceneTarget.resize(size.x, size.y, &error)) {
-            sceneWorld->reportError("render.frame", "the 3D view cannot be drawn: " + error);
+        RenderTarget& sceneTarget = sceneTargets[sceneLatest];
+        if (!resizeSceneTarget(sceneTarget, size)) {
             bindDestination(intoWindow);
             clearRect(clip);
             return;
@@ -224,6 +234,41 @@ struct GlRenderer::State {
                    {small.x0, small.y0, small.x1 - small.x0, small.y1 - small.y0});
         bindDestination(intoWindow);
         drawPicture(upscale, sceneTarget.colourTexture(), clip, stats);
+    }
+
+    bool resizeSceneTarget(RenderTarget& t, glm::ivec2 size) {
+        std::string error;
+        if (t.resize(size.x, size.y, &error)) return true;
+        sceneWorld->reportError("render.frame", "the 3D view cannot be drawn: " + error);
+        return false;
+    }
+
+    // The latest scene target scaled up over the whole window, then the painter's shapes.
+    void showLatestScene(std::size_t from, RenderStats& stats) {
+        PixelRect all{0, 0, width, height};
+        BindFramebuffer(GL_FRAMEBUFFER, 0);
+        drawPicture(upscale, sceneTargets[sceneLatest].colourTexture(), all, stats);
+        syncAtlas();
+        flushPainter(from, all, stats);
+    }
+
+    // A frame while the camera moves, on a 3D view drawn small and scaled up: the window gets
+    // the 3D view of the frame before under this frame's UI, then this frame's 3D view is drawn
+    // into the other scene target, for the next frame to show. A software rasteriser fills the
+    // window with the scaled-up picture and the UI while the CPU still lays out this 3D view's
+    // draws, where otherwise one waits for the other; the 3D view reaches the window one frame
+    // later. False (nothing drawn) when the other target cannot be made.
+    bool drawAhead(const RenderFrame& frame, RenderStats& stats, std::size_t from) {
+        glm::ivec2 size = sceneSize();
+        RenderTarget& next = sceneTargets[sceneLatest ^ 1];
+        if (!resizeSceneTarget(next, size)) return false;
+        showLatestScene(from, stats);
+        sceneLatest ^= 1;
+        next.bind();
+        PixelRect all{0, 0, size.x, size.y};
+        scene.draw(frame, *sceneWorld, size.x, size.y, textures, meshes, stats,
+                   [&] { clearRect(all); }, {0, 0, size.x, size.y});
+        return true;
     }
 
     // Everything inside `clip`: the 3D view (or black), then the painter's shapes.
@@ -411,6 +456,8 @@ void GlRenderer::endFrame() {
     Plan plan = Plan::Target;
     if (!s.skipUnchanged)
         plan = s.windowSized ? Plan::Window : Plan::Target;
+    else if (changes.none() && s.windowCurrent && readable && s.sceneAhead && scene)
+        plan = Plan::CatchUp;
     else if (changes.none() && s.windowCurrent && readable)
         return s.painter.clear();  // on the screen already: nothing to draw or show
     else if (changes.none() && s.targetCurrent)
@@ -419,11 +466,19 @@ void GlRenderer::endFrame() {
         plan = Plan::Changes;
     else if (s.windowSized && moving)
         plan = Plan::Window;
+    // The 3D view runs a frame ahead of the window while it is drawn whole, small, frame after
+    // frame. When nothing changed (the window was only to be drawn again), the latest scene
+    // target holds this frame's 3D view already.
+    if (plan == Plan::Window && scene && sceneSize != size && s.sceneWhole &&
+        s.sceneTargets[s.sceneLatest].width() == sceneSize.x &&
+        s.sceneTargets[s.sceneLatest].height() == sceneSize.y)
+        plan = changes.none() && s.skipUnchanged ? Plan::CatchUp : Plan::Ahead;
 
     s.windowUpdated = false;
     if (plan == Plan::Show) {  // the kept frame holds it: present() shows it
         s.painter.clear();
         s.inWindow = false;
+        s.sceneAhead = false;
         stats_.drawn = true;
         return;
     }
@@ -439,7 +494,11 @@ void GlRenderer::endFrame() {
     ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     DepthMask(GL_TRUE);
     const RenderFrame* drawn = scene ? &frame : nullptr;
-    if (plan == Plan::Changes) {
+    if (plan == Plan::Ahead && !s.drawAhead(frame, stats_, from)) plan = Plan::Window;
+    if (plan == Plan::Ahead || plan == Plan::CatchUp) {
+        if (plan == Plan::CatchUp) s.showLatestScene(from, stats_);
+        stats_.pixelsDrawn = static_cast<long>(size.x) * size.y;
+    } else if (plan == Plan::Changes) {
         for (const PixelRect& r : changes.rects)
             s.drawRect(drawn, stats_.sceneHidden, from, false, r, stats_);
         if (s.windowUpdated)
@@ -455,7 +514,15 @@ void GlRenderer::endFrame() {
     stats_.glErrors += drainErrors();
     stats_.drawn = true;
     s.shown = std::move(now);
-    s.inWindow = plan == Plan::Window;
+    s.inWindow = plan == Plan::Window || plan == Plan::Ahead || plan == Plan::CatchUp;
+    s.sceneAhead = plan == Plan::Ahead;
+    stats_.sceneLate = s.sceneAhead;
+    // What a whole drawing at the render scale leaves in the latest scene target (CatchUp draws
+    // none and keeps it).
+    if (plan == Plan::Changes || !scene || sceneSize == size)
+        s.sceneWhole = false;
+    else if (plan != Plan::CatchUp)
+        s.sceneWhole = true;
     s.windowCurrent = s.inWindow;
     s.targetCurrent = !s.inWindow;
     // A full frame changes everywhere; the window is then checked against the kept frame

@@ -7,7 +7,10 @@
 // in the window scaled to fit. The 3D view may be drawn at a fraction of that size and scaled up
 // (the render scale), with the UI still drawn at full size. A frame that would look exactly like
 // the one already shown is not drawn again, and the 3D view is not drawn when an opaque shape
-// over the whole frame hides it. No GL type appears here: the window hands over its loader.
+// over the whole frame hides it. While the camera moves and the 3D view is drawn small, the window
+// shows each frame's UI over the 3D view of the frame before, so that a software rasteriser fills
+// the window while the CPU lays out the next 3D view; the frame after the last move shows the
+// latest one. No GL type appears here: the window hands over its loader.
 
 #include <memory>
 #include <string>
@@ -35,6 +38,9 @@ struct RenderStats {
     long pixelsDrawn = 0;      // of the frame: all of them, or only where it changed
     bool sceneHidden = false;  // an opaque shape over the whole frame hid the 3D view
     int bakedFloorDraws = 0;   // floors drawn with their settled lamps' light read from a texture
+    // The window got the 3D view of the frame before (the camera on the move, the 3D view drawn
+    // small); this frame's is shown by the next.
+    bool sceneLate = false;
 };
 
 class GlRenderer {

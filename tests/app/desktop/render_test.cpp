@@ -531,6 +531,53 @@ TEST_F(RedrawTest, AFrameDrawnStraightIntoTheWindowIsTheFrameKept) {
     EXPECT_EQ(compareImages(*shot, drawnAfresh(), 1).differentFraction, 0.0);
 }
 
+// The window's picture of the next frame, as F12 saves it.
+RgbaImage shotOfNextFrame(DesktopPlayer& player, const fs::path& shots) {
+    pushKey(SDLK_F12, true);
+    player.frame(1.0 / 60.0);
+    std::optional<RgbaImage> shot;
+    std::string error;
+    for (const auto& f : fs::directory_iterator(shots)) {
+        shot = readImage(f.path().string(), &error);
+        fs::remove(f.path());
+    }
+    EXPECT_TRUE(shot) << error;
+    return shot ? *shot : RgbaImage{};
+}
+
+TEST_F(RedrawTest, WhileTheCameraMovesASmall3DViewReachesTheWindowAFrameLate) {
+    open();
+    player->renderer().setRenderScale(0.5f);
+    Camera& cam = *Camera::main(world);
+    auto at = [](int i) { return glm::vec3(2.5f + 0.4f * i, 3.0f, -5.0f); };
+    int late = 0;
+    for (int i = 0; i < 5; ++i) {
+        cam.transform().setPosition(at(i));
+        player->frame(1.0 / 60.0);
+        late += player->renderer().stats().sceneLate;
+    }
+    EXPECT_GE(late, 2) << "the 3D view ran ahead once the camera was on the move";
+    // A frame on the move: the last frame's 3D view under this frame's UI.
+    cam.transform().setPosition(at(5));
+    RgbaImage moving = shotOfNextFrame(*player, dir / "shots");
+    EXPECT_TRUE(player->renderer().stats().sceneLate);
+    // The camera stops: the next frame puts the latest 3D view in the window, then nothing more
+    // is drawn.
+    RgbaImage stopped = shotOfNextFrame(*player, dir / "shots");
+    EXPECT_TRUE(player->renderer().stats().drawn);
+    EXPECT_FALSE(player->renderer().stats().sceneLate);
+    player->frame(1.0 / 60.0);
+    EXPECT_FALSE(player->renderer().stats().drawn);
+
+    RgbaImage now = drawnAfresh();
+    cam.transform().setPosition(at(4));
+    RgbaImage before = drawnAfresh();
+    ASSERT_GT(compareImages(now, before, 8).differentFraction, 0.05) << "the camera moved";
+    // The window's framebuffer and the kept frame may round the odd pixel the other way.
+    EXPECT_EQ(compareImages(moving, before, 1).differentFraction, 0.0);
+    EXPECT_EQ(compareImages(stopped, now, 1).differentFraction, 0.0);
+}
+
 TEST_F(RedrawTest, AnOpaqueCardOverTheWholeFrameHidesThe3DView) {
     SceneObject& ui = canvas();
     Image& card = image(ui, "Card", {0, 0}, {480, 270}, {0.2f, 0.4f, 0.3f, 1.0f});
