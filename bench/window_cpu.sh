@@ -7,8 +7,10 @@
 # GAME defaults to build/play/app/furrow, SCENE to the start-up scene (which opens the menu).
 # The span's "frame rate:" lines from the game's log follow the CPU figure.
 # XDOTOOL, when set, is played into the window once it has settled and before the span is read:
-# XDOTOOL="sleep 8 mousemove 1166 606 click 1 sleep 3 mousemove 640 470 click 1 keydown w" waits
-# for the Gameplay scene, skips its intro, closes the objectives card and drives off.
+# XDOTOOL="sleep 8 mousemove 1166 606 click 1 sleep 3 mousemove 640 470 click 1 keydown w keydown a"
+# waits for the Gameplay scene, skips its intro, closes the objectives card and drives round the
+# yard in circles (straight on, the tractor reaches the trailer in about 6 s and the hitching
+# cutscene takes over).
 set -euo pipefail
 game="${1:-build/play/app/furrow}"
 scene="${2:-}"
