@@ -534,7 +534,8 @@ void GlRenderer::endFrame() {
     if (s.recentChanges.size() > 3 * 4)
         s.recentChanges.erase(s.recentChanges.begin(),
                               s.recentChanges.end() - static_cast<long>(3 * 4));
-    if (s.inWindow) s.windowKept = s.windowRetains;
+    // The window holds the frame shown, unless its 3D view is a frame behind.
+    if (s.inWindow) s.windowKept = s.windowRetains && !s.sceneAhead;
 }
 
 Rect GlRenderer::present(int windowWidth, int windowHeight) {

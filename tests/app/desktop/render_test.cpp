@@ -1,6 +1,7 @@
 // The renderer as the player sees it: lighting, sky, texture offsets, per-layer culling, several
 // cameras, the UI's widgets and text, and the same pictures under an OpenGL ES 3.0 context.
 #include "app/desktop/minimap_overlay.h"
+#include "engine/core/log.h"
 #include "engine/render/gl/floor_light.h"
 #include "engine/render/gl/glyph_atlas.h"
 #include "engine/render/particle_system.h"
@@ -549,16 +550,20 @@ TEST_F(RedrawTest, WhileTheCameraMovesASmall3DViewReachesTheWindowAFrameLate) {
     open();
     player->renderer().setRenderScale(0.5f);
     Camera& cam = *Camera::main(world);
-    auto at = [](int i) { return glm::vec3(2.5f + 0.4f * i, 3.0f, -5.0f); };
+    // Along and tilting, so that every pixel changes.
+    auto place = [&](int i) {
+        cam.transform().setPosition({2.5f + 0.4f * i, 3.0f, -5.0f});
+        cam.transform().setEulerAngles({25.0f + 2.0f * i, -25.0f, 0.0f});
+    };
     int late = 0;
     for (int i = 0; i < 5; ++i) {
-        cam.transform().setPosition(at(i));
+        place(i);
         player->frame(1.0 / 60.0);
         late += player->renderer().stats().sceneLate;
     }
     EXPECT_GE(late, 2) << "the 3D view ran ahead once the camera was on the move";
     // A frame on the move: the last frame's 3D view under this frame's UI.
-    cam.transform().setPosition(at(5));
+    place(5);
     RgbaImage moving = shotOfNextFrame(*player, dir / "shots");
     EXPECT_TRUE(player->renderer().stats().sceneLate);
     // The camera stops: the next frame puts the latest 3D view in the window, then nothing more
@@ -570,12 +575,26 @@ TEST_F(RedrawTest, WhileTheCameraMovesASmall3DViewReachesTheWindowAFrameLate) {
     EXPECT_FALSE(player->renderer().stats().drawn);
 
     RgbaImage now = drawnAfresh();
-    cam.transform().setPosition(at(4));
+    place(4);
     RgbaImage before = drawnAfresh();
     ASSERT_GT(compareImages(now, before, 8).differentFraction, 0.05) << "the camera moved";
     // The window's framebuffer and the kept frame may round the odd pixel the other way.
     EXPECT_EQ(compareImages(moving, before, 1).differentFraction, 0.0);
     EXPECT_EQ(compareImages(stopped, now, 1).differentFraction, 0.0);
+
+    // A capture between moves draws the frame off screen while the window is a frame behind:
+    // the small change after it is not taken for a window that loses its pixels.
+    for (int i = 6; i < 9; ++i) {
+        place(i);
+        player->frame(1.0 / 60.0);
+    }
+    ASSERT_TRUE(player->renderer().stats().sceneLate);
+    player->capture();
+    LogCapture log;
+    caption->text = "Coins: 11";
+    player->frame(1.0 / 60.0);
+    EXPECT_LT(player->renderer().stats().pixelsDrawn, 480 * 270 / 4) << "only what changed";
+    EXPECT_FALSE(log.contains("does not keep its pixels"));
 }
 
 TEST_F(RedrawTest, AnOpaqueCardOverTheWholeFrameHidesThe3DView) {
