@@ -228,12 +228,18 @@ struct GlRenderer::State {
                                     static_cast<int>(std::ceil(clip.x1 * shrink.x)) + 1,
                                     static_cast<int>(std::ceil(clip.y1 * shrink.y)) + 1}
                               .clipped(size);
-        sceneTarget.bind();
-        scene.draw(frame, *sceneWorld, size.x, size.y, textures, meshes, stats,
-                   [&] { clearRect(small); },
-                   {small.x0, small.y0, small.x1 - small.x0, small.y1 - small.y0});
+        drawSmallView(frame, sceneTarget, small, stats);
         bindDestination(intoWindow);
         drawPicture(upscale, sceneTarget.colourTexture(), clip, stats);
+    }
+
+    // The 3D view into scene target `t` (its size), inside `clip` of its pixels.
+    void drawSmallView(const RenderFrame& frame, const RenderTarget& t, const PixelRect& clip,
+                       RenderStats& stats) {
+        t.bind();
+        scene.draw(frame, *sceneWorld, t.width(), t.height(), textures, meshes, stats,
+                   [&] { clearRect(clip); },
+                   {clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0});
     }
 
     bool resizeSceneTarget(RenderTarget& t, glm::ivec2 size) {
@@ -264,10 +270,7 @@ struct GlRenderer::State {
         if (!resizeSceneTarget(next, size)) return false;
         showLatestScene(from, stats);
         sceneLatest ^= 1;
-        next.bind();
-        PixelRect all{0, 0, size.x, size.y};
-        scene.draw(frame, *sceneWorld, size.x, size.y, textures, meshes, stats,
-                   [&] { clearRect(all); }, {0, 0, size.x, size.y});
+        drawSmallView(frame, next, {0, 0, size.x, size.y}, stats);
         return true;
     }
 
