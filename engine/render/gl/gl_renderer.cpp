@@ -48,8 +48,7 @@ struct GlRenderer::State {
     Painter2D painter{textures, atlas};
     ScenePass scene;
     Program painterPrograms[3];  // by PaintKind
-    Program upscale;             // the 3D view's smaller picture over the frame
-    Program copy;                // the kept frame into the window, pixel for pixel
+    Program picture;             // a texture over the frame: the 3D view's picture, the kept frame
     GLuint emptyVao = 0;
     StreamBuffer painterVertices;
     RenderTarget target;  // the kept frame: changes are drawn into it, then it is shown
@@ -182,39 +181,32 @@ struct GlRenderer::State {
         Disable(GL_SCISSOR_TEST);
     }
 
-    // One full-screen triangle sampling `texture` into the bound framebuffer, inside `clip`.
-    void drawPicture(Program& p, GLuint texture, const PixelRect& clip, RenderStats& stats) {
+    // One full-screen rectangle sampling `texture` into the bound framebuffer, inside `clip`.
+    void drawPicture(GLuint texture, const PixelRect& clip, RenderStats& stats) {
         Enable(GL_SCISSOR_TEST);
         Scissor(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
         Disable(GL_DEPTH_TEST);
         Disable(GL_CULL_FACE);
         Disable(GL_BLEND);
         Viewport(0, 0, width, height);
-        p.use();
-        Uniform1i(p.uniform("uTexture"), 0);
+        picture.use();
+        Uniform1i(picture.uniform("uTexture"), 0);
         ActiveTexture(GL_TEXTURE0);
         BindTexture(GL_TEXTURE_2D, texture);
         BindVertexArray(emptyVao);
-        DrawArrays(GL_TRIANGLES, 0, 3);
+        DrawArrays(GL_TRIANGLES, 0, 6);
         Disable(GL_SCISSOR_TEST);
         ++stats.drawCalls;
-        ++stats.triangles;
+        stats.triangles += 2;
     }
 
     // The 3D view inside `clip` (frame pixels) at the render scale: drawn off screen at that size
-    // and scaled up into the frame by one smoothed triangle (a software rasteriser draws that at
-    // half the cost of a framebuffer blit). At full scale, straight into the frame.
+    // and put into the frame as one smoothed picture (texel for pixel at full scale). Neither
+    // the window nor the kept frame has a depth buffer: a software rasteriser draws a picture
+    // into a framebuffer without one on its fast path, at a third of the cost.
     void drawScene(const RenderFrame& frame, bool intoWindow, const PixelRect& clip,
                    RenderStats& stats) {
         glm::ivec2 size = sceneSize();
-        glm::ivec4 area(clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
-        if (size == glm::ivec2(width, height)) {
-            bindDestination(intoWindow);
-            scene.draw(
-                frame, *sceneWorld, width, height, textures, meshes, stats,
-                [&] { clearRect(clip); }, area);
-            return;
-        }
         RenderTarget& sceneTarget = sceneTargets[sceneLatest];
         if (!resizeSceneTarget(sceneTarget, size)) {
             bindDestination(intoWindow);
@@ -230,7 +222,7 @@ struct GlRenderer::State {
                               .clipped(size);
         drawSmallView(frame, sceneTarget, small, stats);
         bindDestination(intoWindow);
-        drawPicture(upscale, sceneTarget.colourTexture(), clip, stats);
+        drawPicture(sceneTarget.colourTexture(), clip, stats);
     }
 
     // The 3D view into scene target `t` (its size), inside `clip` of its pixels.
@@ -253,7 +245,7 @@ struct GlRenderer::State {
     void showLatestScene(std::size_t from, RenderStats& stats) {
         PixelRect all{0, 0, width, height};
         BindFramebuffer(GL_FRAMEBUFFER, 0);
-        drawPicture(upscale, sceneTargets[sceneLatest].colourTexture(), all, stats);
+        drawPicture(sceneTargets[sceneLatest].colourTexture(), all, stats);
         syncAtlas();
         flushPainter(from, all, stats);
     }
@@ -353,11 +345,13 @@ std::unique_ptr<GlRenderer> GlRenderer::create(const GlRendererDef& def, std::st
                 std::string("painter ") + kinds[k], header + "#define " + kinds[k] + "\n",
                 vertexSource(ShaderKind::Painter), fragmentSource(ShaderKind::Painter), error))
             return nullptr;
-    if (!s.upscale.build("upscale", header, vertexSource(ShaderKind::Upscale),
-                         fragmentSource(ShaderKind::Upscale), error) ||
-        !s.copy.build("copy", header + "#define COPY\n", vertexSource(ShaderKind::Upscale),
-                      fragmentSource(ShaderKind::Upscale), error))
+    if (!s.picture.build("picture", header, vertexSource(ShaderKind::Upscale),
+                         fragmentSource(ShaderKind::Upscale), error))
         return nullptr;
+    // The window's framebuffer holds blue first on the desktop; the pictures drawn into it are
+    // stored the same way.
+    s.target.setLayout({.depth = false, .bgra = !def.gles});
+    for (RenderTarget& t : s.sceneTargets) t.setLayout({.depth = true, .bgra = !def.gles});
     GenVertexArrays(1, &s.emptyVao);
     s.painterVertices.create(sizeof(Painter2D::Vertex),
                              {{0, 2, offsetof(Painter2D::Vertex, position)},
@@ -555,7 +549,7 @@ Rect GlRenderer::present(int windowWidth, int windowHeight) {
     int w = s.target.width(), h = s.target.height();
     if (glm::ivec2(windowWidth, windowHeight) == glm::ivec2(w, h) && w > 0) {
         RenderStats ignored;
-        s.drawPicture(s.copy, s.target.colourTexture(), {0, 0, w, h}, ignored);
+        s.drawPicture(s.target.colourTexture(), {0, 0, w, h}, ignored);
         return whole;
     }
     auto bars = [&] {

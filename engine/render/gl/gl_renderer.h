@@ -4,13 +4,14 @@
 // the sky, particles), then the UI canvases and the GUI pass's labels, then whatever a runner
 // paints over them (ad cards, the minimap's markers). The frame is the game's screen size: drawn
 // straight into the window when the window is that size, else off screen, and present() shows it
-// in the window scaled to fit. The 3D view may be drawn at a fraction of that size and scaled up
-// (the render scale), with the UI still drawn at full size. A frame that would look exactly like
-// the one already shown is not drawn again, and the 3D view is not drawn when an opaque shape
-// over the whole frame hides it. While the camera moves and the 3D view is drawn small, the window
-// shows each frame's UI over the 3D view of the frame before, so that a software rasteriser fills
-// the window while the CPU lays out the next 3D view; the frame after the last move shows the
-// latest one. No GL type appears here: the window hands over its loader.
+// in the window scaled to fit. The 3D view is drawn off screen, at the frame's size or at a
+// fraction of it (the render scale), and put into the frame as a picture under the UI, which is
+// always drawn at full size; so neither the window nor the kept frame needs a depth buffer. A frame
+// that would look exactly like the one already shown is not drawn again, and the 3D view is not
+// drawn when an opaque shape over the whole frame hides it. While the camera moves and the 3D view
+// is drawn small, the window shows each frame's UI over the 3D view of the frame before, so that a
+// software rasteriser fills the window while the CPU lays out the next 3D view; the frame after the
+// last move shows the latest one. No GL type appears here: the window hands over its loader.
 
 #include <memory>
 #include <string>

@@ -151,21 +151,37 @@ void RenderTarget::release() {
     width_ = height_ = 0;
 }
 
+void RenderTarget::setLayout(Layout layout) {
+    if (layout.depth != layout_.depth || layout.bgra != layout_.bgra) release();
+    layout_ = layout;
+}
+
 bool RenderTarget::resize(int width, int height, std::string* error) {
     if (fbo_ && width == width_ && height == height_) return true;
     release();
     GenTextures(1, &colour_);
     BindTexture(GL_TEXTURE_2D, colour_);
-    TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // An unsized format with pixels in blue-first order is stored that way; a sized one (RGBA8)
+    // may be stored red first whatever the pixels' order.
+    if (layout_.bgra)
+        TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    else
+        TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
     TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    GenRenderbuffers(1, &depth_);
-    BindRenderbuffer(GL_RENDERBUFFER, depth_);
-    RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GenFramebuffers(1, &fbo_);
     BindFramebuffer(GL_FRAMEBUFFER, fbo_);
     FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
-    FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    if (layout_.depth) {
+        GenRenderbuffers(1, &depth_);
+        BindRenderbuffer(GL_RENDERBUFFER, depth_);
+        RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                depth_);
+    }
     GLenum status = CheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         if (error)

@@ -72,10 +72,19 @@ private:
     std::map<const Mesh*, MeshBuffers> meshes_;
 };
 
-// A colour texture and a depth buffer of one size, drawn into instead of the window.
+// A colour texture of one size, with a depth buffer when a 3D view is drawn into it, drawn into
+// instead of the window.
 class RenderTarget {
 public:
+    struct Layout {
+        bool depth = true;
+        // The colour kept in blue, green, red, alpha order, as a desktop window holds it: a
+        // software rasteriser then draws the picture into the window on its fast path. An
+        // OpenGL ES context has no such storage and keeps red first.
+        bool bgra = false;
+    };
     RenderTarget() = default;
+    explicit RenderTarget(Layout layout) : layout_(layout) {}
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
@@ -83,6 +92,8 @@ public:
     // Makes the target width x height (re-made only when the size changes); false when the
     // driver refuses it, with *error saying why.
     bool resize(int width, int height, std::string* error);
+    // Takes effect when the target is next made.
+    void setLayout(Layout layout);
     void bind() const { BindFramebuffer(GL_FRAMEBUFFER, fbo_); }
     GLuint framebuffer() const { return fbo_; }
     GLuint colourTexture() const { return colour_; }
@@ -91,6 +102,7 @@ public:
 
 private:
     void release();
+    Layout layout_;
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
 };

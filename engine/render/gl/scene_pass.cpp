@@ -738,6 +738,7 @@ void ScenePass::drawWith(const DrawItem& item, const LightSet& lights, World& wo
     glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
     UniformMatrix3fv(p->uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normal));
     Uniform4f(p->uniform("uColor"), m.color.x, m.color.y, m.color.z, m.color.w);
+    Uniform1f(p->uniform("uOpaque"), m.transparent ? 0.0f : 1.0f);
     Uniform2f(p->uniform("uUvScale"), m.textureScale.x, m.textureScale.y);
     Uniform2f(p->uniform("uUvOffset"), m.textureOffset.x, m.textureOffset.y);
     ActiveTexture(GL_TEXTURE0);

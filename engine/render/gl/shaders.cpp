@@ -75,6 +75,7 @@ in vec2 vUv;
 in vec3 vLight;
 in float vFog;
 uniform vec4 uColor;
+uniform float uOpaque;  // 1 for an opaque surface: the 3D view's alpha stays 1 wherever it is drawn
 uniform sampler2D uTexture;
 uniform vec3 uFogColor;
 // Every light here has a position: a point light is a spot light whose cone is the whole sphere
@@ -125,7 +126,7 @@ void main() {
 #ifdef FOG
     rgb = mix(uFogColor, rgb, vFog);
 #endif
-    fragColor = vec4(clamp(rgb, 0.0, 1.0), base.a);
+    fragColor = vec4(clamp(rgb, 0.0, 1.0), max(base.a, uOpaque));
 }
 )";
 
@@ -259,27 +260,31 @@ void main() {
 }
 )";
 
-// ---- a smaller picture scaled up over the whole viewport (the 3D view at its render scale) ----
+// ---- a picture over the whole viewport: the 3D view, scaled up from its render scale, or the
+// kept frame into the window ----
 const char* kUpscaleVertex = R"(
 out vec2 vUv;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    // Two triangles, so that a software rasteriser sees a rectangle and takes its fast path.
+    const vec2 corners[6] =
+        vec2[](vec2(0, 0), vec2(1, 0), vec2(0, 1), vec2(0, 1), vec2(1, 0), vec2(1, 1));
+    vec2 p = corners[gl_VertexID];
     vUv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-// Variant COPY: texel for pixel, for a picture of the viewport's own size.
+// The picture is sampled as it is, alpha and all (a 3D view's alpha is 1 throughout, and a kept
+// frame's too). A colour built from a sample's parts, as vec4(sample.rgb, 1.0), would do as well,
+// but llvmpipe's fast path for a picture drawn into a blue-first framebuffer swaps its red and
+// blue. Texel for pixel (a picture of the viewport's own size) the smoothing leaves each texel as
+// it is.
 const char* kUpscaleFragment = R"(
 in vec2 vUv;
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
 void main() {
-#ifdef COPY
-    fragColor = vec4(texelFetch(uTexture, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
-#else
-    fragColor = vec4(texture(uTexture, vUv).rgb, 1.0);
-#endif
+    fragColor = texture(uTexture, vUv);
 }
 )";
 
