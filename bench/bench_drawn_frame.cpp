@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/desktop/desktop_player.h"
@@ -43,10 +44,16 @@ double processCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-double median(std::vector<double> v) {
+// The value `share` of the way up the sorted values (0.5 the median).
+double quantile(std::vector<double> v, double share) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    auto at = static_cast<std::size_t>(share * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(at, v.size() - 1)];
+}
+
+double median(std::vector<double> v) {
+    return quantile(std::move(v), 0.5);
 }
 
 double mean(const std::vector<double>& v) {
@@ -201,6 +208,8 @@ void report(benchmark::State& state, Session& s, const FrameCosts& c) {
         c.wall.empty() ? 0.0 : c.pixels / (static_cast<double>(c.wall.size()) * kWidth * kHeight);
     double cpuMs = mean(c.cpu) * 1e3;
     state.counters["wall_median_ms"] = median(c.wall) * 1e3;
+    // Frames slower than this one in twenty: 60 fps is held while it stays under 16.7 ms.
+    state.counters["wall_p95_ms"] = quantile(c.wall, 0.95) * 1e3;
     state.counters["cpu_median_ms"] = median(c.cpu) * 1e3;
     state.counters["cpu_mean_ms"] = cpuMs;
     // One core's share the frames would take at 60 drawn frames a second.
