@@ -1,6 +1,9 @@
 // The canvases of the driving scene, on a 1920 x 1080 reference screen.
 #include "tools/farm/hud.h"
 
+#include <cmath>
+#include <string>
+
 #include "tools/farm/parts.h"
 
 namespace furrow::farm {
@@ -103,10 +106,26 @@ Json pedalButton(const std::string& name, const Rect& rect, int kind, const std:
 
 Json steeringWheel() {
     Json group = uiObject("WheelGroup", fullScreen());
+    // The wheel's square is only where it is touched (clear); the rim is a ring of short bars,
+    // each turned along it, with the spokes and the mark at the top inside.
     Json w = panelImage("SteeringWheel", anchored(kBottomLeft, {270, 260}, {380, 380}),
-                        {0.1, 0.1, 0.12, 0.7});
+                        {0.1, 0.1, 0.12, 0});
     withComponent(w,
                   Json{{"type", "SteeringWheel"}, {"maxSteeringAngle", 270}, {"returnSpeed", 540}});
+    constexpr int kRimBars = 28;
+    constexpr double kRimRadius = 168.0, kRimWidth = 34.0;
+    const double kBarLength = 2.0 * kRimRadius * std::tan(std::acos(-1.0) / kRimBars) + 2.0;
+    for (int i = 0; i < kRimBars; ++i) {
+        double degrees = 360.0 * i / kRimBars;
+        double a = degrees * std::acos(-1.0) / 180.0;
+        Json bar =
+            panelImage("Rim" + std::to_string(i),
+                       anchored(kCentre, {kRimRadius * std::sin(a), kRimRadius * std::cos(a)},
+                                {kBarLength, kRimWidth}),
+                       {0.22, 0.22, 0.25, 1}, false);
+        bar["rotation"] = Json::array({0, 0, num(-degrees)});
+        addChild(w, bar);
+    }
     addChild(w, panelImage("SpokeAcross", anchored(kCentre, {0, 0}, {340, 36}),
                            {0.75, 0.75, 0.78, 0.9}, false));
     addChild(w, panelImage("SpokeDown", anchored(kCentre, {0, -90}, {36, 170}),
