@@ -3,9 +3,12 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace furrow {
 
@@ -28,9 +31,30 @@ void pinGlLibraries() {
 void pinGlLibraries() {}
 #endif
 
+// The cores this process may run on.
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+// Mesa's software rasteriser draws with one thread per core, and the game's own thread lays out
+// the next frame on those cores meanwhile. On a few cores that thread takes one of them for part
+// of each frame, and the rasteriser's threads wait at the end of a frame for the one it held up;
+// one thread more than the cores spreads the frame's tiles over them evenly (on two cores the
+// drawn-frame benchmark's slowest driving frame in twenty falls from about 21 to 15 ms). A
+// thread count the user set is kept; other drivers do not read it.
+void chooseRasteriserThreads() {
+    int cores = usableCores();
+    if (cores < 2 || cores > 8 || std::getenv("LP_NUM_THREADS")) return;
+    setenv("LP_NUM_THREADS", std::to_string(cores + 1).c_str(), 0);
+}
+
 bool initVideo(std::string* error) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     pinGlLibraries();
+    chooseRasteriserThreads();  // before the GL driver starts
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         if (error) *error = std::string("SDL video does not start: ") + SDL_GetError();
         return false;
