@@ -16,7 +16,7 @@ void MinimapMarker::bind(TypeBuilder<MinimapMarker>& type) {
 }
 
 void MinimapRenderer::bind(TypeBuilder<MinimapRenderer>& type) {
-    type FURROW_FIELDS(MinimapRenderer, target, viewRadius, zoom, rotateWithTarget, round);
+    type FURROW_FIELDS(MinimapRenderer, targets, target, viewRadius, zoom, rotateWithTarget, round);
     type.property("visibleMarkers",
                   [](const MinimapRenderer& r) {
                       std::vector<Handle<SceneObject>> out;
@@ -61,15 +61,20 @@ float headingDegrees(glm::vec3 forward) {
     return glm::degrees(std::atan2(forward.x, forward.z));
 }
 
+const SceneObject& MinimapRenderer::centre() const {
+    for (const Handle<SceneObject>& h : targets)
+        if (const SceneObject* o = h.get(); o && o->activeInHierarchy()) return *o;
+    if (const SceneObject* o = target.get()) return *o;
+    return object();
+}
+
 float MinimapRenderer::mapRotationDegrees() const {
     if (!rotateWithTarget) return 0.0f;
-    SceneObject* centre = target ? target.get() : &object();
-    return headingDegrees(centre->transform().forward());
+    return headingDegrees(centre().transform().forward());
 }
 
 glm::vec2 MinimapRenderer::toOverlay(glm::vec3 worldPoint) const {
-    SceneObject* centre = target ? target.get() : &object();
-    glm::vec3 c = centre->transform().position();
+    glm::vec3 c = centre().transform().position();
     float radius = viewRadius / std::max(zoom, 1e-3f);
     if (radius <= 0.0f) radius = 1e-3f;
     glm::vec2 rel{(worldPoint.x - c.x) / radius, (worldPoint.z - c.z) / radius};

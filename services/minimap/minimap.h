@@ -50,9 +50,12 @@ struct MinimapMarkerView {
 class MinimapRenderer : public Component {
 public:
     // ---- scene fields ----
-    Handle<SceneObject> target;  // the overlay's centre; this object when none
-    float viewRadius = 50.0f;    // world units from the centre to the edge at zoom 1
-    float zoom = 1.0f;           // larger shows less (viewRadius / zoom)
+    // The overlay's centre: the first of `targets` that is active (the vehicle driven, of those
+    // the scene holds), else `target`, else this object.
+    std::vector<Handle<SceneObject>> targets;
+    Handle<SceneObject> target;
+    float viewRadius = 50.0f;  // world units from the centre to the edge at zoom 1
+    float zoom = 1.0f;         // larger shows less (viewRadius / zoom)
     bool rotateWithTarget = false;
     bool round = true;
 
@@ -68,6 +71,8 @@ public:
     glm::vec2 toOverlay(glm::vec3 worldPoint) const;
     // The map's own turn: the centre's heading in degrees when rotateWithTarget, else 0.
     float mapRotationDegrees() const;
+    // The object the overlay is centred on.
+    const SceneObject& centre() const;
 
     bool wantsTicks() const override { return false; }
 

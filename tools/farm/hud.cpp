@@ -312,7 +312,12 @@ Json gameCanvas(const Layout& layout) {
     addChild(c, toggle("DayNightButton", {kRowStart + 6 * kRowStep, -80}, "DaynNightButton", "DAY",
                        "NIGHT", true));
     Json map = uiObject("Minimap", anchored(kTopLeft, {180, -272}, {324, 324}));
+    // Centred on the vehicle driven (the one of them that is active); on the chase camera while
+    // none is.
+    Json driven = Json::array();
+    for (const VehicleSpec& v : layout.vehicles) driven.push_back("/Tractors/" + v.name);
     withComponent(map, Json{{"type", "MinimapRenderer"},
+                            {"targets", driven},
                             {"target", kMinimapTarget},
                             {"viewRadius", 140},
                             {"rotateWithTarget", true},

@@ -70,6 +70,25 @@ TEST_F(MinimapTest, MarkersInsideTheViewAreListedInOverlayCoordinates) {
     expectNear(view("Unload")->position, {0, -0.5f});
 }
 
+// Of several vehicles only the one driven is active: the map centres on it, and on the fallback
+// target while none is.
+TEST_F(MinimapTest, TheFirstActiveOfTheTargetsIsTheCentre) {
+    SceneObject& parked = world.createObject("Parked");
+    SceneObject& driven = world.createObject("Driven");
+    parked.transform().setPosition({-10, 0, 0});
+    driven.transform().setPosition({10, 0, 0});
+    world.wake(parked);
+    world.wake(driven);
+    map->targets = {parked.handle(), driven.handle()};
+    parked.setActive(false);
+    marker("Trailer", {30, 0, 0});
+    expectNear(view("Trailer")->position, {0.4f, 0});
+    driven.setActive(false);  // none active: the tractor, the plain target
+    expectNear(view("Trailer")->position, {0.6f, 0});
+    parked.setActive(true);
+    expectNear(view("Trailer")->position, {0.8f, 0});
+}
+
 TEST_F(MinimapTest, TheOverlayFollowsTheTargetAndZoomShowsLess) {
     marker("Trailer", {30, 0, 0});
     tractor->transform().setPosition({20, 0, 0});
