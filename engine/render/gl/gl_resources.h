@@ -84,7 +84,6 @@ public:
         bool bgra = false;
     };
     RenderTarget() = default;
-    explicit RenderTarget(Layout layout) : layout_(layout) {}
     ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
