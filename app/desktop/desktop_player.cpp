@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "app/desktop/ad_overlay.h"
@@ -16,6 +18,7 @@
 #include "app/desktop/gamepad.h"
 #include "app/desktop/input_feed.h"
 #include "app/desktop/minimap_overlay.h"
+#include "app/desktop/render_scale_governor.h"
 #include "app/desktop/sdl_window.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
@@ -76,6 +79,8 @@ struct DesktopPlayer::Impl {
     bool backWanted = false;  // Escape was pressed
     bool swapped = false;     // the latest frame was drawn and shown
     double stepSeconds = 0.0, drawSeconds = 0.0;
+    // Set when the render scale was chosen for a software rasteriser: it then follows the frames.
+    std::optional<RenderScaleGovernor> governor;
 
     Impl(World& w, DesktopDef d) : world(w), def(std::move(d)) {}
 
@@ -344,9 +349,13 @@ std::unique_ptr<DesktopPlayer> DesktopPlayer::open(World& world, const DesktopDe
         if (error) *error = "the renderer cannot start: " + why;
         return nullptr;
     }
-    impl->renderer->setRenderScale(def.renderScale > 0.0f                  ? def.renderScale
-                                   : onSoftwareRasteriser(*impl->renderer) ? kSoftwareRenderScale
-                                                                           : 1.0f);
+    bool software = onSoftwareRasteriser(*impl->renderer);
+    impl->renderer->setRenderScale(def.renderScale > 0.0f ? def.renderScale
+                                   : software             ? kSoftwareRenderScale
+                                                          : 1.0f);
+    if (def.renderScale <= 0.0f && software)
+        impl->governor.emplace(kSoftwareRenderScale, kSoftwareRenderScaleFloor,
+                               1.0 / std::max(impl->window->refreshRate(), 30));
     impl->renderer->setSkipUnchangedFrames(def.skipUnchangedFrames);
     glm::ivec2 d = impl->window->drawableSize();
     impl->landscapeWindow = impl->window->size();
@@ -373,7 +382,15 @@ void DesktopPlayer::run() {
     auto last = clock::now();
     auto next = last + period;  // when the next frame is due
     FrameRateLog rate(std::chrono::duration<double>(period).count());
+    auto begun = last;
     while (frame(dt)) {
+        if (std::optional<RenderScaleGovernor>& g = impl_->governor)
+            if (std::optional<float> scale = g->add(secondsSince(begun))) {
+                impl_->renderer->setRenderScale(*scale);
+                char line[160];
+                std::snprintf(line, sizeof line, "render scale %.2f: %s", *scale, g->reason());
+                logLine(line);
+            }
         // Frames come at the display's rate, never faster. A swap that waits for the display
         // paces them itself; otherwise (no vsync, a swap that returns at once, or no swap at all
         // because the frame was unchanged) the loop sleeps until the next one is due.
@@ -392,6 +409,7 @@ void DesktopPlayer::run() {
         // A long stall (a window drag, a slow load) is not made up for in one giant step.
         dt = std::min(seconds, 0.1);
         last = now;
+        begun = now;
     }
 }
 

@@ -34,7 +34,7 @@ struct DesktopDef {
     std::string title = "Furrow";
     // The 3D view is drawn at this share of the window's width and height and scaled up; the UI
     // stays sharp at full size. 0 = chosen for the driver: kSoftwareRenderScale on a software
-    // rasteriser (Mesa's llvmpipe), 1 on a GPU. Otherwise 0.25 .. 1.
+    // rasteriser (Mesa's llvmpipe), 1 on a GPU. Otherwise 0.25 .. 1, kept as it is.
     float renderScale = 1.0f;
     // A frame that would look exactly like the one on the screen is neither drawn nor shown;
     // false draws every frame (for measuring the cost of drawing).
@@ -42,7 +42,10 @@ struct DesktopDef {
 };
 
 // The render scale chosen for a software rasteriser, where every pixel of the 3D view costs CPU.
+// While frames come late, run() draws the 3D view smaller, down to kSoftwareRenderScaleFloor, and
+// back up once they have time to spare (app/desktop/render_scale_governor.h).
 inline constexpr float kSoftwareRenderScale = 0.75f;
+inline constexpr float kSoftwareRenderScaleFloor = 0.5f;
 
 class DesktopPlayer {
 public:

@@ -36,7 +36,8 @@ const char* playOptionsHelp() {
            "  --log              every log line on standard output as it is written\n"
            "  --render-scale S   draw the 3D view at S times the window's size, 0.25 to 1, and\n"
            "                     scale it up; the UI stays sharp (lower on a software\n"
-           "                     rasteriser, 1 for a screenshot)\n"
+           "                     rasteriser, and lower still while frames come late,\n"
+           "                     unless S is given; 1 for a screenshot)\n"
            "  --headless         no window: play S seconds of game time (--seconds S, 0 to\n"
            "                     3600, 10 when not given) and print the log\n"
            "  --help, -h         this text\n";
