@@ -79,8 +79,8 @@ struct DesktopPlayer::Impl {
     bool backWanted = false;  // Escape was pressed
     bool swapped = false;     // the latest frame was drawn and shown
     double stepSeconds = 0.0, drawSeconds = 0.0;
-    // Set when the render scale was chosen for a software rasteriser: it then follows the frames.
-    std::optional<RenderScaleGovernor> governor;
+    // The render scale was chosen for a software rasteriser: run() has it follow the frames.
+    bool scaleFollowsFrames = false;
 
     Impl(World& w, DesktopDef d) : world(w), def(std::move(d)) {}
 
@@ -353,9 +353,7 @@ std::unique_ptr<DesktopPlayer> DesktopPlayer::open(World& world, const DesktopDe
     impl->renderer->setRenderScale(def.renderScale > 0.0f ? def.renderScale
                                    : software             ? kSoftwareRenderScale
                                                           : 1.0f);
-    if (def.renderScale <= 0.0f && software)
-        impl->governor.emplace(kSoftwareRenderScale, kSoftwareRenderScaleFloor,
-                               1.0 / std::max(impl->window->refreshRate(), 30));
+    impl->scaleFollowsFrames = def.renderScale <= 0.0f && software;
     impl->renderer->setSkipUnchangedFrames(def.skipUnchangedFrames);
     glm::ivec2 d = impl->window->drawableSize();
     impl->landscapeWindow = impl->window->size();
@@ -382,13 +380,17 @@ void DesktopPlayer::run() {
     auto last = clock::now();
     auto next = last + period;  // when the next frame is due
     FrameRateLog rate(std::chrono::duration<double>(period).count());
+    std::optional<RenderScaleGovernor> governor;
+    if (impl_->scaleFollowsFrames)
+        governor.emplace(kSoftwareRenderScale, kSoftwareRenderScaleFloor, dt);
     auto begun = last;
     while (frame(dt)) {
-        if (std::optional<RenderScaleGovernor>& g = impl_->governor)
-            if (std::optional<float> scale = g->add(secondsSince(begun))) {
+        if (governor)
+            if (std::optional<float> scale = governor->add(secondsSince(begun))) {
                 impl_->renderer->setRenderScale(*scale);
                 char line[160];
-                std::snprintf(line, sizeof line, "render scale %.2f: %s", *scale, g->reason());
+                std::snprintf(line, sizeof line, "render scale %.2f: %s", *scale,
+                              governor->reason());
                 logLine(line);
             }
         // Frames come at the display's rate, never faster. A swap that waits for the display
