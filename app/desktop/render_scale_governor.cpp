@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace furrow {
 
@@ -40,9 +41,8 @@ std::optional<float> RenderScaleGovernor::add(double seconds) {
         sinceUp_ = -1;
         if (scale_ <= floor_) return std::nullopt;
         scale_ = std::max(floor_, onStep(scale_ - kStep));
-        std::snprintf(text_, sizeof text_, "%d of the last %d frames took over %.1f ms", tight,
+        std::snprintf(reason_, sizeof reason_, "%d of the last %d frames took over %.1f ms", tight,
                       kWindow, kTight * period_ * 1000.0);
-        reason_ = text_;
         return scale_;
     }
     if (sinceUp_ > 2) sinceUp_ = -1;  // it held
@@ -54,9 +54,8 @@ std::optional<float> RenderScaleGovernor::add(double seconds) {
     roomyWindows_ = 0;
     sinceUp_ = 0;
     scale_ = std::min(ceiling_, onStep(scale_ + kStep));
-    std::snprintf(text_, sizeof text_, "frames took under %.1f ms for %d frames",
+    std::snprintf(reason_, sizeof reason_, "frames took under %.1f ms for %d frames",
                   kRoom * period_ * 1000.0, wait_ * kWindow);
-    reason_ = text_;
     return scale_;
 }
 

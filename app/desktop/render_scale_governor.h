@@ -43,8 +43,7 @@ private:
     int roomyWindows_ = 0;
     int wait_ = kFirstWait;
     int sinceUp_ = -1;  // windows since the latest step up, -1 when there was none since a down
-    const char* reason_ = "";
-    char text_[96] = {};
+    char reason_[96] = {};
 };
 
 }  // namespace furrow
